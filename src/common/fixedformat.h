@@ -1,0 +1,83 @@
+// Fixed-format real fields: exponent form with a mantissa in [0.1, 1),
+// e.g. "  0.50000000E+00" (width 16, 8 digits) or "  0.5000000000E+00"
+// (width 18, 10 digits), right-justified and padded with blanks.
+#pragma once
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace fm {
+
+// Formats v into out (which must hold width+1 chars). Correctly rounded to
+// `digits` significant digits, carry included (0.999999999 -> 0.10...E+01).
+// Non-finite values are written as "Infinity", "-Infinity" or "NaN",
+// right-justified, which the matching reader reads back.
+inline void format_e(char* out, double v, int width, int digits) {
+    char body[64];
+    if (std::isnan(v)) {
+        std::snprintf(body, sizeof body, "NaN");
+    } else if (std::isinf(v)) {
+        std::snprintf(body, sizeof body, v < 0 ? "-Infinity" : "Infinity");
+    } else if (v == 0.0) {
+        std::snprintf(body, sizeof body, "0.%0*dE+00", digits, 0);
+    } else {
+        // d.ddd...e+XX with `digits` significant digits, rounded by printf.
+        char sci[64];
+        std::snprintf(sci, sizeof sci, "%.*e", digits - 1, std::fabs(v));
+        // sci = "D.DDDDDDDe+XX"; mantissa digits are sci[0] and sci[2..].
+        char mant[32];
+        int m = 0;
+        mant[m++] = sci[0];
+        for (int i = 2; i < digits + 1; ++i) mant[m++] = sci[i];
+        mant[m] = '\0';
+        int e10 = std::atoi(std::strchr(sci, 'e') + 1) + 1;
+        std::snprintf(body, sizeof body, "%s0.%sE%c%02d", v < 0 ? "-" : "", mant,
+                      e10 < 0 ? '-' : '+', std::abs(e10));
+    }
+    std::snprintf(out, static_cast<size_t>(width) + 1, "%*s", width, body);
+}
+
+inline std::string format_e(double v, int width, int digits) {
+    char buf[80];
+    format_e(buf, v, width, digits);
+    return std::string(buf);
+}
+
+// The 16-character, 8-digit field of particle records.
+inline void e16(char* out, float v) { format_e(out, v, 16, 8); }
+inline std::string e16(float v) { return format_e(v, 16, 8); }
+
+// The 18-character, 10-digit field of the wedge positions file.
+inline std::string e18(float v) { return format_e(v, 18, 10); }
+
+// Reads one fixed field of `width` characters starting at s (which must hold
+// that many characters). Accepts blanks around the number, E or D exponents,
+// and the non-finite texts above. Returns false when the field is not a real.
+inline bool parse_field(const char* s, int width, float& v) {
+    char buf[64];
+    if (width >= static_cast<int>(sizeof buf)) return false;
+    int n = 0;
+    for (int i = 0; i < width; ++i) {
+        char c = s[i];
+        if (c == 'd' || c == 'D') c = 'E';
+        if (c != ' ' && c != '\t') buf[n++] = c;
+        else if (n > 0) {
+            // blanks inside the number are not allowed
+            for (int j = i; j < width; ++j)
+                if (s[j] != ' ' && s[j] != '\t') return false;
+            break;
+        }
+    }
+    buf[n] = '\0';
+    if (n == 0) return false;
+    char* end = nullptr;
+    double d = std::strtod(buf, &end);
+    if (end != buf + n) return false;
+    v = static_cast<float>(d);
+    return true;
+}
+
+}  // namespace fm

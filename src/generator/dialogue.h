@@ -1,0 +1,69 @@
+// Console dialogue of the generator: one line per message on standard
+// output, answers read in free format from standard input and echoed.
+#pragma once
+
+#include <cstdio>
+#include <iostream>
+#include <string>
+
+#include "../common/freeformat.h"
+#include "gen_state.h"
+
+namespace gen {
+
+struct Console {
+    fm::FreeReader in{std::cin, ""};
+    std::string last_prompt;
+};
+inline Console console;
+
+// Writes one console line made of the items (texts, integers, reals).
+template <class... T>
+inline void say(const T&... items) {
+    fm::Line l;
+    (l << ... << items);
+    std::fputs(l.str().c_str(), stdout);
+    std::fputc('\n', stdout);
+    if (!l.str().empty()) console.last_prompt = l.str();
+}
+
+inline void blank() { std::fputc('\n', stdout); }
+
+// Reads the answer to the question just asked (its last line names it in
+// error reports).
+template <class... T>
+inline void ask(T&... vals) {
+    std::fflush(stdout);
+    console.in.read(console.last_prompt, vals...);
+}
+
+// Echoes the values read on one line.
+template <class... T>
+inline void echo(const T&... vals) {
+    fm::Line l;
+    (l << ... << vals);
+    std::fputs(l.str().c_str(), stdout);
+    std::fputc('\n', stdout);
+}
+
+// Reads and echoes.
+template <class... T>
+inline void ask_echo(T&... vals) {
+    ask(vals...);
+    echo(vals...);
+}
+
+// Ends the program after one of the dialogue's own fixed messages (already
+// written to the console): the case is not finished, so the status is 1.
+[[noreturn]] inline void end_program() {
+    std::fflush(stdout);
+    std::exit(1);
+}
+
+// Capacity errors: one line on standard error, status 1, before the main
+// case files are written.
+[[noreturn]] inline void capacity_exceeded(const std::string& what) {
+    fm::die("FLUXMAREgen_3D: " + what + "; no case files written");
+}
+
+}  // namespace gen

@@ -1,0 +1,79 @@
+// Routines of the case generator. Integer counters passed as `int& nn` hold
+// the number of the last particle laid; builders append from nn+1.
+#pragma once
+
+namespace gen {
+
+// Main dialogue (FLUXMAREgen_3D.cpp)
+void FLUXMAREGEN_3D();
+
+// Case files (case_files.cpp)
+void write_INDAT();
+void write_IPART();
+void write_matlabin();
+
+// Domains (box.cpp, beach.cpp)
+void BOX(float g, float expont, float& dx, float& dy, float& dz);
+void BEACH(float g, float expont, float& dx, float& dy, float& dz);
+void EXTERNAL_GEOMETRY(float& dx, float& dy, float& dz);
+
+// Particle store and wall layers (boundaries.cpp)
+void POS_VELOC(int i, float x, float y, float z, float u, float v, float w);
+// Stores columns 3..6 of the neighbour table for boundary particle n.
+void SET_POINTERS(int n, int c3, int c4, int c5, int c6);
+void BOUNDARIES_FRONT(int& nn, int i_start, int nx, int ny, int nz, float dx, float dy, float dz,
+                      float beta_rad, float theta_rad);
+void BOUNDARIES_BACK(int& nn, int i_start, int nx, int ny, int nz, float dx, float dy, float dz,
+                     float beta_rad, float theta_rad);
+void BOUNDARIES_LEFT(int& nn, int i_start, int nx, int ny, int nz, float dx, float dy, float dz,
+                     float beta_rad, float theta_rad);
+void BOUNDARIES_RIGHT(int& nn, int i_start, int nx, int ny, int nz, float dx, float dy, float dz,
+                      float beta_rad, float theta_rad);
+void BOUNDARIES_BOTTOM(int& nn, int i_start, int nx, int ny, int nz, float dx, float dy, float dz,
+                       float beta_rad, float theta_rad);
+
+// Water (fluid_particles.cpp)
+void FLUID_PARTICLES(int& nn, int nx, int ny, int nz, float dx, float dy, float dz, float expont,
+                     float g, int& i_correct, float& XXmin, float& XXmax, float& YYmin,
+                     float& YYmax, float& ZZmin, float& ZZmax, float beta_rad, float theta_rad);
+void SET(int& nn, float g, float expont, float& ZZmin, float& ZZmax, float dx, float dy, float dz);
+void FILL_PART(int& nn, float& XXmin, float& XXmax, float& YYmin, float& YYmax, float& ZZmin,
+               float& ZZmax, float g, float dx, float dy, float dz, float expont, float beta_rad,
+               float theta_rad);
+void DROP(int& nn, float g, float dx, float dy, float dz, float expont);
+void PRESSURE(int i, float zsurf, float dx, float dy, float dz, float expont, float g);
+void P_BOUNDARIES(float dx, float dy, float dz);
+void CORRECT_P_BOUNDARIES(float expont, float g, float XXmin, float XXmax, float YYmin,
+                          float YYmax, float ZZmin, float ZZmax, float dx, float dy, float dz);
+
+// Spacing check (position_check.cpp)
+void POSITION_CHECK(float dx, float dy, float dz);
+
+// Interior objects (walls.cpp, obstacle.cpp)
+void WALL(int& nn, float dx, float dy, float dz, float beta_rad, float theta_rad);
+void WALL_SLOT(int& nn, float dx, float dy, float dz, float beta_rad, float theta_rad);
+void WALL_HOLE(int& nn, float dx, float dy, float dz, float beta_rad, float theta_rad);
+void OBSTACLE(int& nn, float dx, float dy, float dz, float beta_rad, float theta_rad, int answer);
+
+// Driven objects (gate.cpp, wavemaker.cpp, wedge.cpp)
+void GATE(int& nn, float dx, float dy, float dz, float beta_rad, float theta_rad);
+void WAVEMAKER(int& nn, float dx, float dy, float dz, float beta_rad, float theta_rad);
+void VALMERINWEDGE_PARTICLES(int& nn, int N1, int nx, int ny, float dx, float dy, float dz,
+                             float beta_rad);
+
+// Solitary wave (wave.cpp)
+void WAVE(int& nn, float& XMin, float& Xmax, float& YMin, float& Ymax, float& ZZMin, float Zmax,
+          float g, float dx, float dy, float dz, float expont);
+
+// Normals (normals.cpp)
+void NORMALS_CALC_3D();
+void PERIODICITYCHECK(float& ddx, float& ddy, float& ddz, float xa, float xb, float ya, float yb,
+                      float za, float zb);
+void NORMALS_FILEWRITE_3D();
+
+// Build files (tocompile.cpp)
+void TOCOMPILE_GNU();
+void TOCOMPILE_INTEL();
+void TOCOMPILE_NMAKE();
+
+}  // namespace gen

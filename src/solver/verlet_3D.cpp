@@ -1,0 +1,2 @@
+// The NMAKE spelling of the Verlet step unit.
+#include "step_verlet_3D.cpp"
