@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdio>
+#include <cstring>
 
 namespace gen {
 
@@ -93,5 +94,14 @@ inline CaseParams gc;
 inline Particles gp;
 inline BoundaryGeometry gb;
 inline Objects gobj;
+
+// Zero-fills the whole state again (tests that build several cases in one
+// process start each from a fresh state).
+inline void reset_generator_state() {
+    gc = CaseParams{};
+    std::memset(static_cast<void*>(&gp), 0, sizeof gp);
+    std::memset(static_cast<void*>(&gb), 0, sizeof gb);
+    gobj = Objects{};
+}
 
 }  // namespace gen
