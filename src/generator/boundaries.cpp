@@ -1,40 +1,285 @@
-// Placeholder: not built yet.
+// Particle store and the fixed wall layers of a tank.
+//
+// Model 2 (dynamic boundary particles): two staggered layers, the second
+// half a spacing outside the wall and shifted half a spacing along it.
+// Model 1 (repulsive force): one layer; every particle records two pairs of
+// in-plane neighbours in columns 3..6 of the neighbour table, ordered so
+// that (P3 - P4) x (P5 - P6) points into the tank.
+#include <cmath>
+#include <string>
+
 #include "../common/freeformat.h"
+#include "../common/rounding.h"
+#include "dialogue.h"
 #include "gen_routines.h"
+#include "gen_state.h"
 
 namespace gen {
 
 void POS_VELOC(int i, float x, float y, float z, float u, float v, float w) {
-    fm::die("FLUXMAREgen_3D: POS_VELOC is not available yet");
+    if (i < 1) fm::die("FLUXMAREgen_3D: particle number " + std::to_string(i) + " is below 1");
+    if (i > npar)
+        capacity_exceeded("Number of particles exceeds npar in common! (particle " +
+                          std::to_string(i) + " above the capacity npar = " +
+                          std::to_string(npar) + ")");
+    if (gc.i_BC_kind == 1 && gc.laying_boundary && i > nb_max)
+        capacity_exceeded("Number of Boundary particles exceeds nb_max in common! (boundary particle " +
+                          std::to_string(i) + " above the capacity nb_max = " +
+                          std::to_string(nb_max) + ")");
+    gp.xp[i] = x;
+    gp.yp[i] = y;
+    gp.zp[i] = z;
+    gp.up[i] = u;
+    gp.vp[i] = v;
+    gp.wp[i] = w;
 }
 
 void SET_POINTERS(int n, int c3, int c4, int c5, int c6) {
-    fm::die("FLUXMAREgen_3D: SET_POINTERS is not available yet");
+    if (n < 1) fm::die("FLUXMAREgen_3D: boundary particle number " + std::to_string(n) + " is below 1");
+    if (n > nb_max)
+        capacity_exceeded("Number of Boundary particles exceeds nb_max in common! (boundary particle " +
+                          std::to_string(n) + " above the capacity nb_max = " +
+                          std::to_string(nb_max) + ")");
+    int* row = gb.iBP_Pointer_Info[n];
+    row[3] = c3;
+    row[4] = c4;
+    row[5] = c5;
+    row[6] = c6;
 }
+
+namespace {
+
+// Floor height of column (i, j) of a part starting at column i0.
+float floor_h(int i, int j, int i0, float dx, float dy, float tanb, float tant) {
+    return static_cast<float>(i - i0) * dx * tanb + static_cast<float>(j) * dy * tant;
+}
+
+// Lattice level of a height.
+int level(float h, float dz) { return fm::nint(static_cast<double>(h) / dz); }
+
+// Model-1 floor level of x column i from the x slope alone.
+int level_x(int i, int i0, float dx, float tanb, float dz) {
+    return level(static_cast<float>(i - i0) * dx * tanb, dz);
+}
+
+void wall_particle(int& nn, float x, float y, float z) {
+    ++nn;
+    POS_VELOC(nn, x, y, z, 0.0f, 0.0f, 0.0f);
+}
+
+// Vertical neighbours of level k in a column kb..nz: {below, above}.
+void vertical(int n, int k, int kb, int nz, int& below, int& above) {
+    if (k == kb) {
+        below = n;
+        above = n + 1;
+    } else if (k == nz) {
+        below = n - 1;
+        above = n;
+    } else {
+        below = n - 1;
+        above = n + 1;
+    }
+}
+
+// Front and back: one layer of columns along x, x column i = i0..nx with
+// bottom level kb(i). Stores each particle and its neighbours
+// {previous x, next x, below, above}; `front` selects the column order.
+template <class Kb>
+void model1_xwall(int& nn, int i0, int nx, int nz, float dx, float dz, float y, bool front, Kb kb_of) {
+    for (int i = i0; i <= nx; ++i) {
+        int kb = kb_of(i);
+        int m = nz - kb;
+        int kb_next = kb_of(i + 1);
+        for (int k = kb; k <= nz; ++k) {
+            wall_particle(nn, static_cast<float>(i) * dx, y, static_cast<float>(k) * dz);
+            int n = nn;
+            int prev = (i == i0) ? n : n - m - 1;
+            int next;
+            if (i == nx) {
+                next = n;
+            } else if (k == kb) {
+                next = n + m + 1;
+            } else {
+                next = n + m + 1 - (kb_next != kb ? 1 : 0);
+            }
+            int below, above;
+            vertical(n, k, kb, nz, below, above);
+            if (front)
+                SET_POINTERS(n, next, prev, below, above);
+            else
+                SET_POINTERS(n, prev, next, below, above);
+        }
+    }
+}
+
+// Left and right: columns along y, j = 0..jl, bottom level kb(j). `left`
+// selects the column order.
+template <class Kb>
+void model1_ywall(int& nn, int jl, int nz, float dy, float dz, float x, bool left, Kb kb_of) {
+    for (int j = 0; j <= jl; ++j) {
+        int kb = kb_of(j);
+        int m = nz - kb;
+        for (int k = kb; k <= nz; ++k) {
+            wall_particle(nn, x, static_cast<float>(j) * dy, static_cast<float>(k) * dz);
+            int n = nn;
+            int prev, next;
+            if (j == 0) {
+                prev = n;
+                next = n + m + 1;
+            } else if (j == jl) {
+                prev = n - m - 1;
+                next = n;
+            } else {
+                prev = n - m - 1;
+                next = n + m + 1;
+            }
+            int below, above;
+            vertical(n, k, kb, nz, below, above);
+            if (left)
+                SET_POINTERS(n, above, below, prev, next);
+            else
+                SET_POINTERS(n, below, above, prev, next);
+        }
+    }
+}
+
+int last_y(int ny) { return gc.i_periodicOBs[2] == 1 ? ny - 1 : ny; }
+
+}  // namespace
 
 void BOUNDARIES_FRONT(int& nn, int i_start, int nx, int ny, int nz, float dx, float dy, float dz,
                       float beta_rad, float theta_rad) {
-    fm::die("FLUXMAREgen_3D: BOUNDARIES_FRONT is not available yet");
+    (void)ny;
+    say("Front lateral wall (y = y1) starts at ", nn + 1);
+    const float tanb = std::tan(beta_rad), tant = std::tan(theta_rad);
+    if (gc.i_BC_kind == 2) {
+        for (int i = i_start; i <= nx; ++i)
+            for (int k = level(floor_h(i, 0, i_start, dx, dy, tanb, tant), dz); k <= nz; ++k)
+                wall_particle(nn, static_cast<float>(i) * dx, 0.0f, static_cast<float>(k) * dz);
+        for (int i = i_start; i <= nx - 1; ++i)
+            for (int k = level(floor_h(i, 0, i_start, dx, dy, tanb, tant), dz); k <= nz; ++k)
+                wall_particle(nn, (static_cast<float>(i) + 0.5f) * dx, -0.5f * dy,
+                              (static_cast<float>(k) - 0.5f) * dz);
+    } else if (gc.i_BC_kind == 1) {
+        // On a slope the first column is left to the floor.
+        const int i1 = beta_rad > 0.0f ? i_start + 1 : i_start;
+        model1_xwall(nn, i1, nx, nz, dx, dz, 0.0f, true,
+                     [&](int i) { return level_x(i, i1, dx, tanb, dz); });
+    }
 }
 
 void BOUNDARIES_BACK(int& nn, int i_start, int nx, int ny, int nz, float dx, float dy, float dz,
                      float beta_rad, float theta_rad) {
-    fm::die("FLUXMAREgen_3D: BOUNDARIES_BACK is not available yet");
+    say("Back  lateral wall (y = y2) starts at ", nn + 1);
+    const float tanb = std::tan(beta_rad), tant = std::tan(theta_rad);
+    const float y = static_cast<float>(ny) * dy;
+    if (gc.i_BC_kind == 2) {
+        for (int i = i_start; i <= nx; ++i)
+            for (int k = level(floor_h(i, ny, i_start, dx, dy, tanb, tant), dz); k <= nz; ++k)
+                wall_particle(nn, static_cast<float>(i) * dx, y, static_cast<float>(k) * dz);
+        const float yb = (static_cast<float>(ny) + 0.5f) * dy;
+        for (int i = i_start; i <= nx - 1; ++i)
+            for (int k = level(floor_h(i, ny, i_start, dx, dy, tanb, tant), dz); k <= nz; ++k)
+                wall_particle(nn, (static_cast<float>(i) + 0.5f) * dx, yb,
+                              (static_cast<float>(k) - 0.5f) * dz);
+    } else if (gc.i_BC_kind == 1) {
+        model1_xwall(nn, i_start, nx, nz, dx, dz, y, false,
+                     [&](int i) { return level_x(i, i_start, dx, tanb, dz); });
+    }
 }
 
 void BOUNDARIES_LEFT(int& nn, int i_start, int nx, int ny, int nz, float dx, float dy, float dz,
                      float beta_rad, float theta_rad) {
-    fm::die("FLUXMAREgen_3D: BOUNDARIES_LEFT is not available yet");
+    (void)nx;
+    say("Left  wall (x = x1) starts at ", nn + 1);
+    const float tanb = std::tan(beta_rad), tant = std::tan(theta_rad);
+    if (gc.i_BC_kind == 2) {
+        // Layer A always runs to ny, whatever the y-periodicity.
+        const float x = static_cast<float>(i_start) * dx;
+        for (int j = 0; j <= ny; ++j)
+            for (int k = level(floor_h(i_start, j, i_start, dx, dy, tanb, tant), dz); k <= nz; ++k)
+                wall_particle(nn, x, static_cast<float>(j) * dy, static_cast<float>(k) * dz);
+        const float xb = (static_cast<float>(i_start) - 0.5f) * dx;
+        for (int j = 0; j <= ny - 1; ++j)
+            for (int k = level(floor_h(i_start, j, i_start, dx, dy, tanb, tant), dz); k <= nz; ++k)
+                wall_particle(nn, xb, (static_cast<float>(j) + 0.5f) * dy,
+                              (static_cast<float>(k) - 0.5f) * dz);
+    } else if (gc.i_BC_kind == 1) {
+        // The model-1 left wall stands at x = 0.
+        model1_ywall(nn, last_y(ny), nz, dy, dz, 0.0f, true,
+                     [&](int j) { return level(floor_h(0, j, 0, dx, dy, tanb, tant), dz); });
+    }
 }
 
 void BOUNDARIES_RIGHT(int& nn, int i_start, int nx, int ny, int nz, float dx, float dy, float dz,
                       float beta_rad, float theta_rad) {
-    fm::die("FLUXMAREgen_3D: BOUNDARIES_RIGHT is not available yet");
+    say("Right wall (x = x2) starts at ", nn + 1);
+    const float tanb = std::tan(beta_rad), tant = std::tan(theta_rad);
+    const int jl = last_y(ny);
+    const float x = static_cast<float>(nx) * dx;
+    if (gc.i_BC_kind == 2) {
+        for (int j = 0; j <= jl; ++j)
+            for (int k = level(floor_h(nx, j, i_start, dx, dy, tanb, tant), dz); k <= nz; ++k)
+                wall_particle(nn, x, static_cast<float>(j) * dy, static_cast<float>(k) * dz);
+        const float xb = (static_cast<float>(nx) + 0.5f) * dx;
+        for (int j = 0; j <= jl - 1; ++j)
+            for (int k = level(floor_h(nx, j, i_start, dx, dy, tanb, tant), dz); k <= nz; ++k)
+                wall_particle(nn, xb, (static_cast<float>(j) + 0.5f) * dy,
+                              (static_cast<float>(k) - 0.5f) * dz);
+    } else if (gc.i_BC_kind == 1) {
+        model1_ywall(nn, jl, nz, dy, dz, x, false,
+                     [&](int j) { return level(floor_h(nx, j, i_start, dx, dy, tanb, tant), dz); });
+    }
 }
 
 void BOUNDARIES_BOTTOM(int& nn, int i_start, int nx, int ny, int nz, float dx, float dy, float dz,
                        float beta_rad, float theta_rad) {
-    fm::die("FLUXMAREgen_3D: BOUNDARIES_BOTTOM is not available yet");
+    (void)nz;
+    if (beta_rad > 0.0f)
+        say("Inclined Plane boundary starts at ", nn + 1);
+    else
+        say("Bottom boundary starts at         ", nn + 1);
+    const float tanb = std::tan(beta_rad), tant = std::tan(theta_rad);
+    const int jl = last_y(ny);
+    if (gc.i_BC_kind == 2) {
+        // The floor follows the exact height, not its lattice level.
+        for (int i = i_start; i <= nx; ++i)
+            for (int j = 0; j <= jl; ++j)
+                wall_particle(nn, static_cast<float>(i) * dx, static_cast<float>(j) * dy,
+                              floor_h(i, j, i_start, dx, dy, tanb, tant));
+        for (int i = i_start; i <= nx - 1; ++i)
+            for (int j = 0; j <= jl - 1; ++j)
+                wall_particle(nn, (static_cast<float>(i) + 0.5f) * dx,
+                              (static_cast<float>(j) + 0.5f) * dy,
+                              floor_h(i, j, i_start, dx, dy, tanb, tant) - 0.5f * dz);
+    } else if (gc.i_BC_kind == 1) {
+        int n_start = 0, n_finish = nx;
+        if (gc.i_geometry == 2) {
+            const int n1 = fm::nint(static_cast<double>(gobj.vlx1) / dx);
+            if (beta_rad > 0.0f) {
+                n_start = n1 + 1;
+                n_finish = nx;
+            } else {
+                n_start = 0;
+                n_finish = n1;
+            }
+        }
+        say("N_start, N_finish ", n_start, n_finish);
+        const int r = jl + 1;
+        for (int i = n_start; i <= n_finish; ++i) {
+            for (int j = 0; j <= jl; ++j) {
+                wall_particle(nn, static_cast<float>(i) * dx, static_cast<float>(j) * dy,
+                              floor_h(i, j, n_start, dx, dy, tanb, tant));
+                const int n = nn;
+                const int prev_x = (i == n_start) ? n : n - r;
+                const int next_x = (i == n_start) ? n + r : (i == n_finish ? n : n + r);
+                const int prev_y = (j == 0) ? n : n - 1;
+                const int next_y = (j == 0) ? n + 1 : (j == jl ? n : n + 1);
+                SET_POINTERS(n, prev_x, next_x, prev_y, next_y);
+            }
+        }
+    }
+    blank();
 }
 
 }  // namespace gen
