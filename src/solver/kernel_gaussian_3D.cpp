@@ -1,13 +1,31 @@
-// Placeholder: not built yet.
-#include <cstdio>
+// Gaussian kernel, W = a1*exp(-q^2), truncated at the support q = 2.
+// F = (1/r) dW/dr = aa*exp(-q^2)/h needs no square root.
+#include <cmath>
 
-#include "../common/freeformat.h"
+#include "state.h"
 #include "units.h"
 
 namespace sol {
 
-void kernel_3D(float, float, float, int, int, int, int, int, float) {
-    fm::die("FLUXMARE_3D: unit kernel_gaussian_3D is not built yet");
+void kernel_3D(float dx, float dy, float dz, int i, int j, int icell, int jcell, int k,
+               float rr2) {
+    kn.i_tensile = 0;
+    float q2 = rr2 / kn.h2[k];
+    float e = std::exp(-q2);
+    float W = kn.a1[k] * e;
+    float F = (kn.aa[k] * e) / kn.h[k];
+    kn.frx = F * dx;
+    kn.fry = F * dy;
+    kn.frz = F * dz;
+    if (j >= cp.nstart) {
+        sw.sum_wab[i] += W * sw.pVol[j];
+        sw.rhop_sum[i] += W * pa.pm[j];
+    }
+    if (i >= cp.nstart && icell != jcell) {
+        sw.sum_wab[j] += W * sw.pVol[i];
+        sw.rhop_sum[j] += W * pa.pm[i];
+    }
+    kn.Wab = W;
 }
 
 const LinkedUnit linked_kernel = {"kernel_gaussian_3D", "i_kernel", [](int v) { return v == 1; }};

@@ -1,13 +1,36 @@
-// Placeholder: not built yet.
-#include <cstdio>
+// Wendland C2 kernel ("quartic Wendland"), support 2h:
+//   W = aw*(1 - q/2)^4*(2q + 1),  dW/dr = bw*q*(1 - q/2)^3  with bw = -5*aw/h,
+// so F = (1/r) dW/dr = bw*(1 - q/2)^3/h. No tensile correction: the kernel
+// does not suffer from pairing.
+#include <cmath>
 
-#include "../common/freeformat.h"
+#include "state.h"
 #include "units.h"
 
 namespace sol {
 
-void kernel_3D(float, float, float, int, int, int, int, int, float) {
-    fm::die("FLUXMARE_3D: unit kernel_wendland5_3D is not built yet");
+void kernel_3D(float dx, float dy, float dz, int i, int j, int icell, int jcell, int k,
+               float rr2) {
+    kn.i_tensile = 0;
+    float r = std::sqrt(rr2);
+    float hk = kn.h[k];
+    float q = r / hk;
+    float t = 1.0f - 0.5f * q;
+    float t3 = t * t * t;
+    float W = kn.aw[k] * (t3 * t) * (2.0f * q + 1.0f);
+    float F = (kn.bw[k] * t3) / hk;
+    kn.frx = F * dx;
+    kn.fry = F * dy;
+    kn.frz = F * dz;
+    if (j >= cp.nstart) {
+        sw.sum_wab[i] += W * sw.pVol[j];
+        sw.rhop_sum[i] += W * pa.pm[j];
+    }
+    if (i >= cp.nstart && icell != jcell) {
+        sw.sum_wab[j] += W * sw.pVol[i];
+        sw.rhop_sum[j] += W * pa.pm[i];
+    }
+    kn.Wab = W;
 }
 
 const LinkedUnit linked_kernel = {"kernel_wendland5_3D", "i_kernel", [](int v) { return v == 5; }};
