@@ -1,13 +1,24 @@
-// Placeholder: not built yet.
-#include <cstdio>
-
-#include "../common/freeformat.h"
+// Closing unit of the artificial and laminar viscosity models: gravity on
+// the particles in the domain and the position rates (velocity plus the
+// velocity correction). There are no turbulence stresses to update.
+#include "state.h"
 #include "units.h"
 
 namespace sol {
 
 void correct_rates_3D() {
-    fm::die("FLUXMARE_3D: unit correct_3D is not built yet");
+    const float grx = dr.grx, gry = dr.gry, grz = dr.grz;
+    for (int i = cp.nbp1; i <= cp.np; ++i) {
+        float f = static_cast<float>(pa.iflag[i]);
+        pa.dudt[i] += grx * f;
+        pa.dvdt[i] += gry * f;
+        pa.dwdt[i] += grz * f;
+    }
+    for (int i = cp.nbp1; i <= cp.np; ++i) {
+        pa.dxdt[i] = pa.up[i] + pa.xcor[i];
+        pa.dydt[i] = pa.vp[i] + pa.ycor[i];
+        pa.dzdt[i] = pa.wp[i] + pa.zcor[i];
+    }
 }
 
 const LinkedUnit linked_closing = {"correct_3D", "i_visc", [](int v) { return v != 3; }};
