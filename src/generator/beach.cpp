@@ -1,11 +1,190 @@
-// Placeholder: not built yet.
+// Beach domain: a flume whose bed is flat up to x = vlx1 and then rises as
+// a plane slope to the end of the tank; walls, objects, wedge and water.
+#include <cstdio>
+
 #include "../common/freeformat.h"
+#include "../common/rounding.h"
+#include "dialogue.h"
 #include "gen_routines.h"
+#include "gen_state.h"
 
 namespace gen {
 
+namespace {
+
+std::FILE* open_aux(const char* name) {
+    std::FILE* f = std::fopen(name, "w");
+    if (!f) fm::die(std::string("FLUXMAREgen_3D: cannot create the file ") + name);
+    return f;
+}
+
+void close_aux(std::FILE*& f) {
+    std::fclose(f);
+    f = nullptr;
+}
+
+// Periodicity flags: only y may be periodic.
+void read_periodicity() {
+    blank();
+    say(" Enter Periodicity Information:");
+    say(" Add Periodic Lateral boundaries");
+    say(" in X, Y, & Z-Directions ? (1=yes)");
+    int* f = gc.i_periodicOBs;
+    ask(f[1], f[2], f[3]);
+    blank();
+    say("i_periodicOBs");
+    say("X-Direction: ", f[1]);
+    say("Y-Direction: ", f[2]);
+    say("Z-Direction: ", f[3]);
+    if (f[1] == 1 || f[3] == 1) {
+        blank();
+        say("Periodic Boundaries in X & Z-Directions");
+        say("Not yet activated in code");
+        blank();
+        end_program();
+    }
+    for (int d = 1; d <= 3; ++d) {
+        if (f[d] != 0 && f[d] != 1) {
+            blank();
+            say("Not a valid Periodic Boundaries Option");
+            blank();
+            end_program();
+        }
+    }
+}
+
+}  // namespace
+
 void BEACH(float g, float expont, float& dx, float& dy, float& dz) {
-    fm::die("FLUXMAREgen_3D: BEACH is not available yet");
+    gc.pi = 3.14159274f;
+    blank();
+    say("--- Generating 3-D Beach ---");
+    blank();
+
+    say(" Box dimension LX,LY,LZ?");
+    ask_echo(gc.vlx, gc.vly, gc.vlz);
+    say(" Spacing dx,dy,dz?");
+    ask_echo(dx, dy, dz);
+    say(" Length of the flat bed before beach ?? ");
+    ask_echo(gobj.vlx1);
+    const float vlx2 = gc.vlx - gobj.vlx1;
+    say("vlx1 ", gobj.vlx1);
+    say("vlx2 ", vlx2);
+    say("vlx  ", gc.vlx);
+    float beta = 0.0f;
+    say(" Slope (deg) of the inclined plane ( beta ) ?? ");
+    ask_echo(beta);
+    const float beta_rad = beta * gc.pi / 180.0f;
+
+    const int nx = fm::nint((double)gc.vlx / dx);
+    const int N1 = fm::nint((double)gobj.vlx1 / dx);
+    const int ny = fm::nint((double)gc.vly / dy);
+    const int nz = fm::nint((double)gc.vlz / dz);
+
+    read_periodicity();
+    const bool periodic_y = gc.i_periodicOBs[2] == 1;
+
+    say(" Dimension (pixels)", nx, ny, nz);
+    int nn = 0;
+
+    say(" If wavemaker will be added, left wall is not needed");
+    ask_echo(gobj.iopt_wavemaker);
+
+    // Fixed walls: the flat part from column 0 to N1, the inclined part
+    // from N1 to nx.
+    gc.laying_boundary = true;
+    if (!periodic_y) {
+        BOUNDARIES_FRONT(nn, 0, N1, ny, nz, dx, dy, dz, 0.0f, 0.0f);
+        BOUNDARIES_BACK(nn, 0, N1, ny, nz, dx, dy, dz, 0.0f, 0.0f);
+    }
+    if (gobj.iopt_wavemaker != 1) BOUNDARIES_LEFT(nn, 0, N1, ny, nz, dx, dy, dz, 0.0f, 0.0f);
+    if (!periodic_y) {
+        BOUNDARIES_FRONT(nn, N1, nx, ny, nz, dx, dy, dz, beta_rad, 0.0f);
+        BOUNDARIES_BACK(nn, N1, nx, ny, nz, dx, dy, dz, beta_rad, 0.0f);
+    }
+    BOUNDARIES_RIGHT(nn, N1, nx, ny, nz, dx, dy, dz, beta_rad, 0.0f);
+    BOUNDARIES_BOTTOM(nn, 0, N1, ny, nz, dx, dy, dz, 0.0f, 0.0f);
+    BOUNDARIES_BOTTOM(nn, N1, nx, ny, nz, dx, dy, dz, beta_rad, 0.0f);
+
+    // Obstacles (fixed boundary).
+    gobj.f_obstacle = open_aux("obstacle");
+    int answer = 0;
+    say(" Add obstacle inside the beach (1=y)");
+    ask_echo(answer);
+    fm::put_line(gobj.f_obstacle, answer);
+    while (answer == 1) {
+        OBSTACLE(nn, dx, dy, dz, beta_rad, 0.0f, answer);
+        say(" Add another obstacle inside the beach (1=y)");
+        ask_echo(answer);
+    }
+    close_aux(gobj.f_obstacle);
+
+    gc.nbf = nn;
+    say("No of B. Fixed Particles", gc.nbf);
+
+    // Paddles: the first answer was given before the walls.
+    gobj.f_wavemaker = open_aux("wavemaker");
+    fm::put_line(gobj.f_wavemaker, gobj.iopt_wavemaker);
+    answer = gobj.iopt_wavemaker;
+    while (answer == 1) {
+        say(" Just in Y direction");
+        WAVEMAKER(nn, dx, dy, dz, beta_rad, 0.0f);
+        say(" Add another wavemaker For beach (1=y)");
+        ask_echo(answer);
+    }
+    close_aux(gobj.f_wavemaker);
+
+    // Gates.
+    gobj.f_gate = open_aux("gate");
+    say(" Add gate inside the beach (1=y)");
+    ask_echo(gobj.i_gate);
+    fm::put_line(gobj.f_gate, gobj.i_gate);
+    while (gobj.i_gate == 1) {
+        say(" Just in Y direction");
+        GATE(nn, dx, dy, dz, beta_rad, 0.0f);
+        say(" Add another gate inside the beach (1=y)");
+        ask_echo(gobj.i_gate);
+    }
+    close_aux(gobj.f_gate);
+
+    // Sliding wedge; it cannot share the flume with a paddle.
+    gobj.f_tsunami = open_aux("Tsunami_Landslide.txt");
+    say(" Add slidingWedge ?");
+    ask_echo(gobj.i_wedge);
+    fm::put_line(gobj.f_tsunami, gobj.i_wedge);
+    if (gobj.i_wedge == 1 && gobj.iopt_wavemaker == 1) {
+        close_aux(gobj.f_tsunami);
+        say("Cannot have Valmerin Wedge and wavemaker");
+        say(" at the same time");
+        end_program();
+    }
+    if (gobj.i_wedge == 1) VALMERINWEDGE_PARTICLES(nn, N1, nx, ny, dx, dy, dz, beta_rad);
+    close_aux(gobj.f_tsunami);
+
+    gc.nb = nn;
+    gc.laying_boundary = false;
+    say("No of B. Particles", gc.nb);
+
+    // Water: blocks over the flat bed and the slope, then a solitary wave.
+    // The extents keep what was read last.
+    float XXmin = 0.0f, XXmax = 0.0f, YYmin = 0.0f, YYmax = 0.0f, ZZmin = 0.0f, ZZmax = 0.0f;
+    say(" Add water in the flat region ?? (1=y)");
+    ask_echo(answer);
+    if (answer == 1)
+        FILL_PART(nn, XXmin, XXmax, YYmin, YYmax, ZZmin, ZZmax, g, dx, dy, dz, expont, 0.0f, 0.0f);
+    say(" Add water in the inclined region ?? (1=y)");
+    ask_echo(answer);
+    if (answer == 1)
+        FILL_PART(nn, XXmin, XXmax, YYmin, YYmax, ZZmin, ZZmax, g, dx, dy, dz, expont, beta_rad,
+                  0.0f);
+    say(" Add a solitary wave ?? (1=y)");
+    ask_echo(answer);
+    if (answer == 1) WAVE(nn, XXmin, XXmax, YYmin, YYmax, ZZmin, ZZmax, g, dx, dy, dz, expont);
+
+    gc.np = nn;
+    say("No of Particles", gc.np);
+
+    CORRECT_P_BOUNDARIES(expont, g, XXmin, XXmax, YYmin, YYmax, ZZmin, ZZmax, dx, dy, dz);
 }
 
 }  // namespace gen
