@@ -1,12 +1,64 @@
-// Placeholder: not built yet.
-#include "../common/freeformat.h"
+// Solitary wave: a block of water whose surface carries a sech^2 hump
+// travelling in +x, with the long-wave particle velocity u = c*eta/d.
+#include <cmath>
+
+#include "../common/rounding.h"
+#include "dialogue.h"
 #include "gen_routines.h"
+#include "gen_state.h"
 
 namespace gen {
 
 void WAVE(int& nn, float& XMin, float& Xmax, float& YMin, float& Ymax, float& ZZMin, float Zmax,
           float g, float dx, float dy, float dz, float expont) {
-    fm::die("FLUXMAREgen_3D: WAVE is not available yet");
+    say(" Cube containing particles");
+    say(" XMin, Xmax ??");
+    ask_echo(XMin, Xmax);
+    say(" YMin, Ymax ??");
+    ask_echo(YMin, Ymax);
+    say(" ZZMin ?? ");
+    ask_echo(ZZMin);
+    float depth = 0.0f, amplitude = 0.0f, x0 = 0.0f;
+    say(" depth ??");
+    ask_echo(depth);
+    say(" amplitude ??");
+    ask_echo(amplitude);
+    const float L = std::sqrt(0.75f * depth * depth * depth / amplitude);
+    say(" x0 ??");
+    ask_echo(x0);
+
+    const int ny = fm::nint((double)(Ymax - YMin) / dy) + 1;
+    const int imin = fm::nint((double)XMin / dx);
+    const int imax = fm::nint((double)Xmax / dx);
+    const int kmin = fm::nint((double)ZZMin / dz);
+    // The constant 9.81 belongs to the wave law, whatever the case's gravity.
+    const float u_scale = std::sqrt(9.81f / depth);
+    const float zcap = 1.01f * Zmax, xcap = 1.01f * Xmax, ycap = 1.01f * Ymax;
+
+    for (int j = 1; j <= ny; ++j) {
+        const float y = YMin + (float)(j - 1) * dy;
+        const float y2 = YMin + ((float)j - 0.5f) * dy;
+        for (int i = imin; i <= imax; ++i) {
+            const float c = std::cosh(((float)i * dx - x0) / L);
+            const float eta = amplitude / (c * c);
+            const float u = u_scale * eta;
+            const float H = eta + depth;
+            const int kmax = fm::nint((double)H / dz);
+            const float x = XMin + (float)(i - imin) * dx;
+            const float x2 = XMin + ((float)(i - imin) + 0.5f) * dx;
+            for (int k = kmin; k <= kmax; ++k) {
+                nn = nn + 1;
+                POS_VELOC(nn, x, y, ZZMin + (float)(k - kmin) * dz, u, 0.0f, 0.0f);
+                PRESSURE(nn, H, dx, dy, dz, expont, g);
+                const float z2 = ZZMin + ((float)(k - kmin) + 0.5f) * dz;
+                if (z2 <= zcap && x2 <= xcap && y2 <= ycap) {
+                    nn = nn + 1;
+                    POS_VELOC(nn, x2, y2, z2, u, 0.0f, 0.0f);
+                    PRESSURE(nn, H, dx, dy, dz, expont, g);
+                }
+            }
+        }
+    }
 }
 
 }  // namespace gen
