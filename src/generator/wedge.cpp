@@ -1,12 +1,267 @@
-// Placeholder: not built yet.
+// Sliding wedge: a block resting on the beach slope, with a horizontal top
+// and a vertical face toward the deep water, laid as its four visible faces.
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+#include "../common/fixedformat.h"
 #include "../common/freeformat.h"
+#include "../common/rounding.h"
+#include "dialogue.h"
 #include "gen_routines.h"
+#include "gen_state.h"
 
 namespace gen {
 
-void VALMERINWEDGE_PARTICLES(int& nn, int N1, int nx, int ny, float dx, float dy, float dz,
+namespace {
+
+// Lattice of the wedge and the way it is laid.
+struct WedgeLattice {
+    float dxW, dyW, dzW;
+    float x_beach_start, bslope;
+    int iS, iE, jS, jE, kS, kT;
+    bool pointers;    // model 1: neighbour pointers
+    bool companions;  // model 2: a shifted companion after every point
+};
+
+// First lattice level above the slope in column i.
+int kbot(const WedgeLattice& w, int i) {
+    const float zs = ((float)i * w.dxW - w.x_beach_start) * w.bslope;
+    return fm::itrunc((double)zs / w.dzW) + 1;
+}
+
+void lay(int& nn, float x, float y, float z) {
+    nn = nn + 1;
+    POS_VELOC(nn, x, y, z, 0.0f, 0.0f, 0.0f);
+}
+
+void lay_companion(int& nn, const WedgeLattice& w, float x, float y, float z, float ysign) {
+    if (w.companions) lay(nn, x + 0.5f * w.dxW, y + ysign * 0.5f * w.dyW, z + 0.5f * w.dzW);
+}
+
+// One side face (columns along x, points along z from the slope to the
+// top). The first face (low y) has its x pointers ahead in column 4, the
+// second face the reverse, so both normals point away from the block.
+void side_face(int& nn, const WedgeLattice& w, float y, bool far_side) {
+    const int face_start = nn;
+    for (int i = w.iS; i <= w.iE; ++i) {
+        const int kb = kbot(w, i);
+        const int h = w.kT - kb;
+        const int s = (i == w.iE || kbot(w, i + 1) == kb) ? 0 : 1;
+        for (int k = kb; k <= w.kT; ++k) {
+            lay(nn, (float)i * w.dxW, y, (float)k * w.dzW);
+            if (w.pointers) {
+                int c5, c6;
+                if (k == kb) {
+                    c5 = nn;
+                    c6 = nn + 1;
+                    if (w.kT == kb) {
+                        // A column of one point has no neighbour along z:
+                        // take the point one level down in the nearest
+                        // earlier column that reaches that level (nn-2
+                        // when the previous column holds two points or
+                        // more). Two points of one level would give a
+                        // tangent along x and no normal at all.
+                        c5 = nn - 2;
+                        c6 = nn;
+                        int top = nn - 1;  // top of column ii
+                        for (int ii = i - 1; ii >= w.iS && top > face_start; --ii) {
+                            const int hh = w.kT - kbot(w, ii);
+                            if (hh >= 1) {
+                                c5 = top - 1;
+                                break;
+                            }
+                            if (hh == 0) top -= 1;  // an empty column holds no point
+                        }
+                    }
+                } else if (k == w.kT) {
+                    c5 = nn - 1;
+                    c6 = nn;
+                } else {
+                    c5 = nn - 1;
+                    c6 = nn + 1;
+                }
+                int behind, ahead;
+                if (i == w.iS) {
+                    behind = nn;
+                    ahead = (k == kb) ? nn + h + 1 : nn + h - s + 1;
+                } else if (i == w.iE) {
+                    behind = nn - h - 1;
+                    ahead = nn;
+                } else {
+                    behind = nn - h - 1;
+                    ahead = (k == kb) ? nn + h + 1 : nn + h - s + 1;
+                }
+                if (far_side)
+                    SET_POINTERS(nn, ahead, behind, c5, c6);
+                else
+                    SET_POINTERS(nn, behind, ahead, c5, c6);
+            }
+            lay_companion(nn, w, (float)i * w.dxW, y, (float)k * w.dzW, far_side ? 1.0f : -1.0f);
+        }
+    }
+}
+
+// The vertical face toward the deep water, at x = iS*dxW.
+void vertical_face(int& nn, const WedgeLattice& w) {
+    const float x = (float)w.iS * w.dxW;
+    const int h = w.kT - w.kS;
+    for (int j = w.jS; j <= w.jE; ++j) {
+        for (int k = w.kS; k <= w.kT; ++k) {
+            lay(nn, x, (float)j * w.dyW, (float)k * w.dzW);
+            if (w.pointers) {
+                int c3, c4, c5, c6;
+                if (k == w.kS) {
+                    c5 = nn;
+                    c6 = nn + 1;
+                } else if (k == w.kT) {
+                    c5 = nn - 1;
+                    c6 = nn;
+                } else {
+                    c5 = nn - 1;
+                    c6 = nn + 1;
+                }
+                if (j == w.jS) {
+                    c3 = nn + h + 1;
+                    c4 = nn;
+                } else if (j == w.jE) {
+                    c3 = nn;
+                    c4 = nn - h - 1;
+                } else {
+                    c3 = nn + h + 1;
+                    c4 = nn - h - 1;
+                }
+                SET_POINTERS(nn, c3, c4, c5, c6);
+            }
+            lay_companion(nn, w, x, (float)j * w.dyW, (float)k * w.dzW, 1.0f);
+        }
+    }
+}
+
+// The horizontal top at z = kT*dzW.
+void top_face(int& nn, const WedgeLattice& w) {
+    const float z = (float)w.kT * w.dzW;
+    const int iE4 = w.iE + 1;
+    const int wd = w.jE - w.jS;
+    for (int i = w.iS; i <= iE4; ++i) {
+        for (int j = w.jS; j <= w.jE; ++j) {
+            lay(nn, (float)i * w.dxW, (float)j * w.dyW, z);
+            if (w.pointers) {
+                int c3, c4, c5, c6;
+                if (j == w.jS) {
+                    c5 = nn;
+                    c6 = nn + 1;
+                } else if (j == w.jE) {
+                    c5 = nn - 1;
+                    c6 = nn;
+                } else {
+                    c5 = nn - 1;
+                    c6 = nn + 1;
+                }
+                if (i == w.iS) {
+                    c3 = nn;
+                    c4 = nn + wd + 1;
+                } else if (i == iE4) {
+                    c3 = nn - wd - 1;
+                    c4 = nn;
+                } else {
+                    c3 = nn - wd - 1;
+                    c4 = nn + wd + 1;
+                }
+                SET_POINTERS(nn, c3, c4, c5, c6);
+            }
+            lay_companion(nn, w, (float)i * w.dxW, (float)j * w.dyW, z, 1.0f);
+        }
+    }
+}
+
+}  // namespace
+
+void VALMERINWEDGE_PARTICLES(int& nn, int N1, int /*nx*/, int ny, float dx, float dy, float dz,
                              float beta_rad) {
-    fm::die("FLUXMAREgen_3D: VALMERINWEDGE_PARTICLES is not available yet");
+    float top_elevation = 0.0f, specific_weight = 0.0f;
+    say("Enter block-top elevation above SWL");
+    ask_echo(top_elevation);
+    say("Enter specific Weight");
+    ask_echo(specific_weight);
+    say("Enter block_length, block_height, block_width");
+    ask_echo(gobj.block_length, gobj.block_height, gobj.block_width);
+
+    // Placement on the slope from the still water depth.
+    const float bslope = std::tan(beta_rad);
+    gobj.bslope = bslope;
+    gobj.x_beach_start = (float)(fm::itrunc((double)gobj.vlx1 / dx) + 1) * dx;
+    const float h_SWL = gc.h_SWL;
+    const float shoreline_position = h_SWL / bslope + gobj.x_beach_start;
+    gobj.block_top = h_SWL + top_elevation;
+    gobj.block_xstart_point =
+        shoreline_position - (gobj.block_height - top_elevation) / bslope;
+    gobj.block_xfinish_point = gobj.block_xstart_point + gobj.block_length;
+    const float ymid = 0.5f * (float)ny * dy;
+    gobj.block_ystart_point = ymid - 0.5f * gobj.block_width;
+    gobj.block_yfinish_point = ymid + 0.5f * gobj.block_width;
+    const float block_zstart_point = (gobj.block_xstart_point - gobj.x_beach_start) * bslope;
+
+    WedgeLattice w{};
+    if (gc.i_BC_kind == 1) {
+        say("Enter block discretisation size");
+        ask_echo(w.dxW, w.dyW, w.dzW);
+    } else {
+        w.dxW = dx;
+        w.dyW = dy;
+        w.dzW = dz;
+    }
+    w.x_beach_start = gobj.x_beach_start;
+    w.bslope = bslope;
+    w.pointers = gc.i_BC_kind == 1;
+    w.companions = gc.i_BC_kind == 2;
+
+    blank();
+    say("-- Generating Sliding Wedge --");
+    say("N1 ", N1);
+    say("N1*dx ", (float)N1 * dx);
+    say("x_beach_start ", gobj.x_beach_start);
+    say("bslope ", bslope);
+    say("h_SWL  ", h_SWL);
+    say("shoreline_position", shoreline_position);
+    say("block_top", gobj.block_top);
+    say("block_xstart_point ", gobj.block_xstart_point);
+    say("block_xfinish_point", gobj.block_xfinish_point);
+    say("block_ystart_point", gobj.block_ystart_point);
+    say("block_yfinish_point", gobj.block_yfinish_point);
+    say("block_zstart_point", block_zstart_point);
+    say("dxW", w.dxW);
+    say("dyW", w.dyW);
+    say("dzW", w.dzW);
+    blank();
+
+    w.iS = fm::itrunc((double)gobj.block_xstart_point / w.dxW) + 1;
+    w.iE = fm::itrunc((double)gobj.block_xfinish_point / w.dxW);
+    w.jS = fm::itrunc((double)gobj.block_ystart_point / w.dyW) + 1;
+    w.jE = fm::itrunc((double)gobj.block_yfinish_point / w.dyW) + 1;
+    w.kS = fm::itrunc((double)block_zstart_point / w.dzW) + 1;
+    w.kT = fm::itrunc((double)gobj.block_top / w.dzW) + 1;
+
+    const int wedge_start = nn;
+    side_face(nn, w, gobj.block_ystart_point, false);
+    side_face(nn, w, gobj.block_yfinish_point, true);
+    vertical_face(nn, w);
+    top_face(nn, w);
+
+    blank();
+    say("no. of Wedge particles: ", nn - wedge_start);
+    blank();
+
+    if (gobj.f_tsunami) fm::put_line(gobj.f_tsunami, bslope);
+
+    std::FILE* f = std::fopen("Benchmark_4_initialPositions.dat", "w");
+    if (!f) fm::die("FLUXMAREgen_3D: cannot create the file Benchmark_4_initialPositions.dat");
+    for (int i = wedge_start + 1; i <= nn; ++i) {
+        const std::string line = fm::e18(gp.xp[i]) + fm::e18(gp.yp[i]) + fm::e18(gp.zp[i]);
+        std::fputs(line.c_str(), f);
+        std::fputc('\n', f);
+    }
+    std::fclose(f);
 }
 
 }  // namespace gen
