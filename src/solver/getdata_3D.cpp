@@ -1,13 +1,384 @@
-// Placeholder: not built yet.
+// Case loading: INDAT, IPART, NORMALS.init and the files of the moving
+// objects; capacity checks, derived constants, kernel tables and grid.
+#include <cmath>
 #include <cstdio>
+#include <fstream>
+#include <string>
 
+#include "../common/fixedformat.h"
 #include "../common/freeformat.h"
+#include "../common/rounding.h"
+#include "eos.h"
+#include "grid_setup.h"
+#include "kernel_tables.h"
+#include "state.h"
 #include "units.h"
 
 namespace sol {
 
+namespace {
+
+struct CaseFile {
+    std::ifstream in;
+    fm::FreeReader rd;
+    explicit CaseFile(const char* name) : in(name), rd(in, name) {
+        if (!in) fm::die(std::string(name) + ": line 1: cannot open the file (expected a case file here)");
+    }
+};
+
+// Refuses a case whose option is not served by the unit the solver is
+// linked with (a wrong kernel unit would give W = 0 everywhere).
+void check_linked(const LinkedUnit& u, int value) {
+    if (!u.accepts(value))
+        fm::die("INDAT: " + std::string(u.option) + " = " + std::to_string(value) +
+                " is not served by the linked unit " + u.unit +
+                "; build the solver from this case's FLUXMARE.mak");
+}
+
+void read_indat() {
+    CaseFile f("INDAT");
+    fm::FreeReader& r = f.rd;
+    r.read("i_kernel", cp.i_kernel);
+    r.read("i_algorithm", cp.i_algorithm);
+    r.read("i_shepard", cp.i_shepard);
+    r.read("i_visc", cp.i_visc);
+    r.read("i_BC_kind", cp.i_BC_kind);
+    r.read("i_periodicOBs(1)", cp.i_periodicOBs[1]);
+    r.read("i_periodicOBs(2)", cp.i_periodicOBs[2]);
+    r.read("i_periodicOBs(3)", cp.i_periodicOBs[3]);
+    r.read("lattice", cp.lattice);
+    r.read("h_SWL", cp.h_SWL);
+    r.read("B", cp.B);
+    r.read("gamma", cp.gamma);
+    r.read("coef", cp.coef);
+    r.read("eps", cp.eps);
+    r.read("rho0", cp.rho0);
+    r.read("viscos_val", cp.viscos_val);
+    r.read("visc_wall", cp.visc_wall);
+    r.read("vlx", cp.vlx);
+    r.read("vly", cp.vly);
+    r.read("vlz", cp.vlz);
+    r.read("dx", cp.dx);
+    r.read("dy", cp.dy);
+    r.read("dz", cp.dz);
+    r.read("h", cp.h);
+    r.read("np", cp.np);
+    r.read("nb", cp.nb);
+    r.read("nbf", cp.nbf);
+    r.read("ivar_dt", cp.ivar_dt);
+    r.read("dt", cp.dt);
+    r.read("tmax", cp.tmax);
+    r.read("out", cp.out);
+    r.read("trec_ini", cp.trec_ini);
+    r.read("dtrec_det", cp.dtrec_det);
+    r.read("t_ini_det", cp.t_ini_det);
+    r.read("t_end_det", cp.t_end_det);
+
+    std::FILE* o = stdout;
+    std::fputc('\n', o);
+    fm::put_line(o, "Periodicity ");
+    fm::put_line(o, "i_periodicOBs");
+    fm::put_line(o, "X-Direction: ", cp.i_periodicOBs[1]);
+    fm::put_line(o, "Y-Direction: ", cp.i_periodicOBs[2]);
+    fm::put_line(o, "Z-Direction: ", cp.i_periodicOBs[3]);
+    std::fputc('\n', o);
+
+    if (cp.np >= npar) {
+        fm::put_line(o, "Number of particles exceeds npar in common!");
+        std::fflush(o);
+        std::exit(1);
+    }
+    if (cp.nb >= nb_max) {
+        fm::put_line(o, "Number of Boundary particles exceeds");
+        fm::put_line(o, "nb_max in common!");
+        std::fflush(o);
+        std::exit(1);
+    }
+    // Counts the arrays cannot hold are refused as well.
+    if (cp.np < 0) fm::die("INDAT: line 25: expected a particle count np >= 0, found " + std::to_string(cp.np));
+    if (cp.nb < 0 || cp.nb > cp.np)
+        fm::die("INDAT: line 26: expected a boundary count nb from 0 to np = " + std::to_string(cp.np) +
+                ", found " + std::to_string(cp.nb));
+    if (cp.nbf < 0 || cp.nbf > cp.nb)
+        fm::die("INDAT: line 27: expected a fixed boundary count nbf from 0 to nb = " +
+                std::to_string(cp.nb) + ", found " + std::to_string(cp.nbf));
+
+    fm::put_line(o, "np, nb, nbf, ivar_dt, dt ", cp.np, cp.nb, cp.nbf, cp.ivar_dt, cp.dt);
+    fm::put_line(o, "h = ", cp.h);
+    fm::put_line(o, "(dx,dy,dz)=", cp.dx, cp.dy, cp.dz);
+    fm::put_line(o, cp.B, cp.viscos_val, cp.gamma, cp.rho0);
+    fm::put_line(o, "Still Water Depth h_SWL = ", cp.h_SWL);
+
+    check_linked(linked_kernel, cp.i_kernel);
+    check_linked(linked_viscosity, cp.i_visc);
+    check_linked(linked_closing, cp.i_visc);
+    check_linked(linked_boundary, cp.i_BC_kind);
+    check_linked(linked_step, cp.i_algorithm);
+}
+
+void read_ipart() {
+    CaseFile f("IPART");
+    static const char* const names[12] = {"xp", "yp", "zp",  "up",     "vp",     "wp",
+                                          "rhop", "p", "pm", "vort_x", "vort_y", "vort_z"};
+    std::string line;
+    float v[12];
+    for (int i = 1; i <= cp.np; ++i) {
+        if (!f.rd.next_line(line))
+            fm::die("IPART: line " + std::to_string(i) + ": expected the record of particle " +
+                    std::to_string(i) + " of " + std::to_string(cp.np) + ", found end of file");
+        if (line.size() < 192)
+            f.rd.fail("expected 12 fields of 16 characters (192), found a line of " +
+                      std::to_string(line.size()) + " characters");
+        for (int c = 0; c < 12; ++c)
+            if (!fm::parse_field(line.data() + 16 * c, 16, v[c]))
+                f.rd.fail("expected a real number in field " + std::to_string(c + 1) + " (" +
+                          names[c] + ", columns " + std::to_string(16 * c + 1) + "-" +
+                          std::to_string(16 * c + 16) + "), found \"" + line.substr(16 * c, 16) +
+                          "\"");
+        pa.xp[i] = v[0];
+        pa.yp[i] = v[1];
+        pa.zp[i] = v[2];
+        pa.up[i] = v[3];
+        pa.vp[i] = v[4];
+        pa.wp[i] = v[5];
+        pa.rhop[i] = v[6];
+        pa.p[i] = v[7];
+        pa.pm[i] = v[8];
+        pa.vort_x[i] = v[9];
+        pa.vort_y[i] = v[10];
+        pa.vort_z[i] = v[11];
+        if (cp.i_algorithm == 2) {
+            pa.xo[i] = pa.xp[i];
+            pa.yo[i] = pa.yp[i];
+            pa.zo[i] = pa.zp[i];
+            pa.uo[i] = pa.up[i];
+            pa.vo[i] = pa.vp[i];
+            pa.wo[i] = pa.wp[i];
+            pa.rhoo[i] = pa.rhop[i];
+            pa.TEo[i] = pa.TEp[i];
+        }
+        pa.iflag[i] = 1;
+    }
+}
+
+// One record of NORMALS.init in free format: 9 reals, 6 integers, 3 reals.
+// Undefined normals are written as NaN, which is read back as such.
+void read_normals() {
+    CaseFile f("NORMALS.init");
+    static const char* const what =
+        "xn yn zn xt1 yt1 zt1 xt2 yt2 zt2, iBP_Pointer_Info(1..6), xb0 yb0 zb0";
+    std::string line, tok[18];
+    for (int i = 1; i <= cp.nb; ++i) {
+        int n = 0;
+        while (n < 18) {
+            if (!f.rd.next_line(line))
+                fm::die("NORMALS.init: line " + std::to_string(f.rd.line_no() + 1) +
+                        ": expected " + what + " of boundary particle " + std::to_string(i) +
+                        ", found end of file");
+            size_t pos = 0;
+            while (n < 18) {
+                while (pos < line.size() && (line[pos] == ' ' || line[pos] == '\t' || line[pos] == ','))
+                    ++pos;
+                if (pos >= line.size()) break;
+                size_t b = pos;
+                while (pos < line.size() && line[pos] != ' ' && line[pos] != '\t' && line[pos] != ',')
+                    ++pos;
+                tok[n++].assign(line, b, pos - b);
+            }
+        }
+        float* reals[12] = {&bg.xn[i],  &bg.yn[i],  &bg.zn[i],  &bg.xt1[i], &bg.yt1[i], &bg.zt1[i],
+                            &bg.xt2[i], &bg.yt2[i], &bg.zt2[i], &bg.xb0[i], &bg.yb0[i], &bg.zb0[i]};
+        for (int t = 0; t < 18; ++t) {
+            bool ok;
+            if (t >= 9 && t < 15) {
+                ok = fm::parse_int(tok[t], bg.iBP_Pointer_Info[i][t - 8]);
+            } else {
+                float* dst = reals[t < 9 ? t : t - 6];
+                ok = tok[t].size() < 60 && fm::parse_field(tok[t].data(), static_cast<int>(tok[t].size()), *dst);
+            }
+            if (!ok)
+                f.rd.fail(std::string("expected ") + (t >= 9 && t < 15 ? "an integer" : "a real number") +
+                          " as value " + std::to_string(t + 1) + " of 18 (" + what +
+                          ") of boundary particle " + std::to_string(i) + ", found \"" + tok[t] + "\"");
+        }
+        for (int k = 3; k <= 6; ++k) {
+            int c = bg.iBP_Pointer_Info[i][k];
+            if (c < 1 || c > cp.np)
+                f.rd.fail("expected neighbour numbers from 1 to np = " + std::to_string(cp.np) +
+                          " in columns 3-6 of boundary particle " + std::to_string(i) + ", found " +
+                          std::to_string(c));
+        }
+    }
+}
+
+// A range first..last of particles, empty when last < first, must lie in
+// 1..nb (moving boundary particles).
+void check_range(fm::FreeReader& r, const char* what, int first, int last) {
+    if (last >= first && (first < 1 || last > cp.nb))
+        r.fail(std::string("expected ") + what + " within the boundary particles 1 to nb = " +
+               std::to_string(cp.nb) + ", found " + std::to_string(first) + " to " +
+               std::to_string(last));
+}
+
+void read_gate() {
+    CaseFile f("gate");
+    f.rd.read("i_gate", mo.i_gate);
+    if (mo.i_gate == 1) {
+        f.rd.read("gate_start", mo.gate_start);
+        f.rd.read("gate_end", mo.gate_end);
+        check_range(f.rd, "the gate particles gate_start, gate_end", mo.gate_start, mo.gate_end);
+        f.rd.read("Vx Vy Vz", mo.Vx, mo.Vy, mo.Vz);
+        f.rd.read("tgate", mo.tgate);
+    } else {
+        mo.gate_start = 1;
+        mo.gate_end = 0;
+    }
+}
+
+void read_wavemaker() {
+    CaseFile f("wavemaker");
+    fm::FreeReader& r = f.rd;
+    r.read("iopt_wavemaker", mo.iopt_wavemaker);
+    if (mo.iopt_wavemaker == 1) {
+        float half_stroke;
+        r.read("i_paddleType", mo.i_paddleType);
+        r.read("paddle_start", mo.paddle_start);
+        r.read("paddle_end", mo.paddle_end);
+        check_range(r, "the paddle particles paddle_start, paddle_end", mo.paddle_start, mo.paddle_end);
+        r.read("X_PaddleCentre", mo.X_PaddleCentre);
+        r.read("half_stroke", half_stroke);
+        r.read("paddle_SWL", mo.paddle_SWL);
+        r.read("flap_length", mo.flap_length);
+        r.read("stroke", mo.stroke);
+        r.read("twavemaker", mo.twavemaker);
+        r.read("nfreq", mo.nfreq);
+        if (mo.nfreq < 0 || mo.nfreq > nfreq_cap - 1)
+            r.fail("expected a number of wave components nfreq from 0 to " +
+                   std::to_string(nfreq_cap - 1) + ", found " + std::to_string(mo.nfreq));
+        for (int k = 1; k <= mo.nfreq; ++k) {
+            std::string n = "(" + std::to_string(k) + ")";
+            r.read("Amplitude" + n, mo.Amplitude[k]);
+            r.read("Period" + n, mo.Period[k]);
+            if (mo.Period[k] == 0.0f) r.fail("expected a non-zero wave period Period" + n + ", found 0");
+            r.read("Phase" + n, mo.Phase[k]);
+            r.read("twinitial" + n, mo.twinitial[k]);
+        }
+        const int nf = mo.nfreq;
+        mo.Amplitude[0] = 0.0f;
+        mo.Period[0] = 1000.0f * cp.tmax;
+        mo.Phase[0] = 0.0f;
+        mo.twinitial[0] = mo.twavemaker;
+        mo.Amplitude[nf + 1] = mo.Amplitude[nf];
+        mo.Period[nf + 1] = mo.Period[nf];
+        mo.Phase[nf + 1] = 0.0f;
+        mo.twinitial[nf + 1] = 100.0f * cp.tmax;
+        mo.kfreq = 0;
+        mo.kfreq_next = 1;
+        for (int i = 1; i <= cp.nb; ++i) mo.xp0[i] = pa.xp[i];
+    } else {
+        mo.paddle_start = 1;
+        mo.paddle_end = 0;
+    }
+}
+
+void read_wedge_history() {
+    CaseFile f("Benchmark_4_run30.txt");
+    f.rd.read("i_RBend", mo.i_RBend);
+    if (mo.i_RBend > nrb_cap)
+        f.rd.fail("expected at most " + std::to_string(nrb_cap) +
+                  " time measurements i_RBend, found " + std::to_string(mo.i_RBend));
+    fm::put_line(stdout, "Number of time measurements, i_RBend ", mo.i_RBend);
+    for (int k = 1; k <= mo.i_RBend; ++k) {
+        f.rd.read("t_RB z_RB of measurement " + std::to_string(k), mo.t_RB[k], mo.z_RB[k]);
+        mo.z_RB[k] = mo.z_RB[k] * 0.01f;
+    }
+}
+
+void read_landslide() {
+    CaseFile f("Tsunami_Landslide.txt");
+    f.rd.read("i_wedge", mo.i_wedge);
+    if (mo.i_wedge == 1) {
+        f.rd.read("bslope", mo.bslope);
+        fm::put_line(stdout, "-- Opening Valmerin Wedge Input Files --");
+        std::fputc('\n', stdout);
+        read_wedge_history();
+        for (int i = cp.nbfp1; i <= cp.nb; ++i) {
+            mo.x_wedge0[i - cp.nbf] = pa.xp[i];
+            mo.y_wedge0[i - cp.nbf] = pa.yp[i];
+            mo.z_wedge0[i - cp.nbf] = pa.zp[i];
+        }
+        fm::put_line(stdout, "Wedge info loaded");
+        std::fputc('\n', stdout);
+    }
+}
+
+}  // namespace
+
 void getdata_3D() {
-    fm::die("FLUXMARE_3D: unit getdata_3D is not built yet");
+    std::FILE* o = stdout;
+    read_indat();
+
+    cp.nbfp1 = cp.nbf + 1;
+    cp.nbp1 = cp.nb + 1;
+    cp.cs0 = std::sqrt(cp.gamma * cp.B / cp.rho0);
+    cp.i_gamma = fm::nint(cp.gamma);
+    fm::put_line(o, "Integer gamma, i_gamma = nint(gamma) = ", cp.i_gamma);
+
+    if (cp.lattice == 1) cp.vnorm_mass = 1.0f;
+    else if (cp.lattice == 2) cp.vnorm_mass = 0.5f;
+    fm::put_line(o, "lattice    ", cp.lattice);
+    fm::put_line(o, "vnorm_mass ", cp.vnorm_mass);
+
+    if (cp.i_BC_kind == 1) {
+        float q = cp.coef / 10.0f;
+        cp.cbc1 = 1.0f / q;
+        cp.cbc2 = 1.0f / (q * q);
+    } else {
+        cp.cbc1 = 0.0f;
+        cp.cbc2 = 0.0f;
+    }
+    for (int i = 1; i <= cp.np; ++i) pa.TEp[i] = 0.0f;
+
+    read_ipart();
+
+    if (cp.i_BC_kind == 1) {
+        read_normals();
+        cp.nstart = cp.nbp1;
+        updateNormals_3D(1, cp.nb);
+        // Boundary particles laid without neighbours (interior walls,
+        // obstacles, gates) get no normal and repel no fluid.
+        int undefined = 0;
+        for (int i = 1; i <= cp.nb; ++i)
+            if (std::isnan(bg.xn[i]) || std::isnan(bg.yn[i]) || std::isnan(bg.zn[i])) ++undefined;
+        fm::put_line(o, "Boundary particles with undefined normals (no repulsive force): ", undefined);
+    } else {
+        cp.nstart = 1;
+    }
+
+    read_gate();
+    read_wavemaker();
+    read_landslide();
+
+    cp.iopt_movingObject = (mo.i_wedge == 1 || mo.i_gate == 1 || mo.iopt_wavemaker == 1) ? 1 : 0;
+    std::fputc('\n', o);
+    fm::put_line(o, "Moving Objects: iopt_movingObject ", cp.iopt_movingObject);
+    std::fputc('\n', o);
+
+    cp.dp_SPS = std::sqrt(cp.dx * cp.dx + cp.dy * cp.dy + cp.dz * cp.dz) / 3.0f;
+    cp.c23 = 2.0f / 3.0f;
+    cp.CI_dp2 = 0.0044f * cp.dp_SPS * cp.dp_SPS;
+    cp.Cs_dp2 = (0.12f * cp.dp_SPS) * (0.12f * cp.dp_SPS);
+    fm::put_line(o, " All ", cp.np, " initial points read successfully");
+
+    cp.pi = 3.1415927f;
+    cp.two_pi = 6.2831855f;
+
+    kernel_tables_3D();
+
+    cp.eta = 0.1f * cp.h;
+    cp.eta2 = cp.eta * cp.eta;
+
+    grid_setup_3D();
 }
 
 }  // namespace sol
