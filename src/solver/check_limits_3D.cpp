@@ -1,13 +1,68 @@
-// Placeholder: not built yet.
+// Domain limits: fluid particles that leave the container are parked for
+// good; in a y-periodic case they re-enter through the opposite face. The
+// grid grows upward by whole cells when the fluid rises above its top.
 #include <cstdio>
 
 #include "../common/freeformat.h"
+#include "../common/rounding.h"
+#include "state.h"
 #include "units.h"
 
 namespace sol {
 
 void check_limits_3D() {
-    fm::die("FLUXMARE_3D: unit check_limits_3D is not built yet");
+    float zmax_f = 0.0f;
+    int lost = 0;
+    const bool periodic_y = cp.i_periodicOBs[2] == 1;
+    for (int i = cp.nbp1; i <= cp.np; ++i) {
+        if (pa.zp[i] > zmax_f) zmax_f = pa.zp[i];
+        if (pa.iflag[i] != 1) continue;
+        bool out = pa.zp[i] < cp.zmin_container || pa.xp[i] > cp.xmax_container ||
+                   pa.xp[i] < cp.xmin_container;
+        if (!out && (pa.yp[i] > cp.ymax_container || pa.yp[i] < cp.ymin_container)) {
+            if (periodic_y) {
+                double y = pa.yp[i];
+                if (pa.yp[i] > cp.ymax_container)
+                    y = y - cp.ymax_container_d + cp.ymin_container_d;
+                else
+                    y = cp.ymax_container_d - (cp.ymin_container_d - y);
+                pa.yp[i] = static_cast<float>(y);
+            } else {
+                out = true;
+            }
+        }
+        if (out) {
+            pa.xp[i] = cp.xout;
+            pa.yp[i] = cp.yout;
+            pa.zp[i] = cp.zout;
+            pa.iflag[i] = 0;
+            pa.up[i] = pa.vp[i] = pa.wp[i] = 0.0f;
+            pa.uo[i] = pa.vo[i] = pa.wo[i] = 0.0f;
+            ++lost;
+        }
+    }
+
+    const int n = fm::nint((zmax_f - gr.zmax0) * cp.one_over_2h);
+    if (n >= 1) {
+        gr.zmax = gr.zmax0 + n * (2.0f * cp.h);
+        gr.ncz = fm::itrunc((gr.zmax - gr.zmin) * cp.one_over_2h) + 1;
+        const long nct = static_cast<long>(gr.nsheet) * gr.ncz;
+        if (nct > ncell_max)
+            fm::die("FLUXMARE_3D: the fluid has risen to z = " + fm::fmt_real(zmax_f) +
+                    ": the grid would need " + std::to_string(nct) + " cells, more than " +
+                    std::to_string(ncell_max));
+        gr.nct = static_cast<int>(nct);
+        // Added cells hold no boundary particle; their runs stay contiguous.
+        for (int ic = gr.nct0 + 1; ic <= gr.nct; ++ic) {
+            gr.nc[1][ic] = 0;
+            gr.ibeg[1][ic] = gr.iend[1][ic - 1] + 1;
+            gr.iend[1][ic] = gr.iend[1][ic - 1];
+        }
+    } else {
+        gr.zmax = gr.zmax0;
+    }
+
+    if (lost > 0) fm::put_line(stdout, "Number ", lost, " time", dr.time);
 }
 
 }  // namespace sol
