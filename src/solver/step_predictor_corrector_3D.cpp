@@ -1,15 +1,111 @@
-// Placeholder: not built yet.
+// Predictor-corrector step on half steps: predict the half-step state with
+// the rates of the start state, correct it with the rates of the predicted
+// state, and extrapolate the corrected half step to the full step.
+#include <cmath>
 #include <cstdio>
 
 #include "../common/freeformat.h"
+#include "eos.h"
+#include "state.h"
 #include "units.h"
 
 namespace sol {
 
-void step_3D() {
-    fm::die("FLUXMARE_3D: unit step_predictor_corrector_3D is not built yet");
+namespace {
+
+// Limits check, cell lists, sweep and rate completion of one stage.
+void rates() {
+    check_limits_3D();
+    ini_divide_3D(2);
+    divide_3D(cp.nbp1, cp.np, 2);
+    if (cp.iopt_movingObject == 1) {
+        recover_list_3D();
+        divide_3D(cp.nbfp1, cp.nb, 1);
+    }
+    ac_3D();
 }
 
-const LinkedUnit linked_step = {"step_predictor_corrector_3D", "i_algorithm", [](int v) { return v == 1; }};
+}  // namespace
+
+void step_3D() {
+    Particles& a = pa;
+    const float dt_half = 0.5f * cp.dt;
+    const int n0 = cp.nstart, nf = cp.nbp1, n1 = cp.np;
+
+    const float q = dr.time * 1.0f / 1000.0f;
+    if (q == std::trunc(q)) fm::put_line(stdout, "In step:   time = ", dr.time, " itime = ", dr.itime);
+
+    // First stage.
+    rates();
+    if (dr.ipoute == 1) dr.ipoute = 0;
+    correct_rates_3D();
+    if (cp.ivar_dt == 1) {
+        variable_time_step_3D();
+        dr.dt_pred = dr.dt_new;
+    }
+    for (int i = n0; i <= n1; ++i) {
+        a.xo[i] = a.xp[i];
+        a.yo[i] = a.yp[i];
+        a.zo[i] = a.zp[i];
+        a.uo[i] = a.up[i];
+        a.vo[i] = a.vp[i];
+        a.wo[i] = a.wp[i];
+        a.rhoo[i] = a.rhop[i];
+        a.po[i] = a.p[i];
+        a.TEo[i] = a.TEp[i];
+    }
+    for (int i = nf; i <= n1; ++i) {
+        a.xp[i] = a.xo[i] + dt_half * a.dxdt[i];
+        a.yp[i] = a.yo[i] + dt_half * a.dydt[i];
+        a.zp[i] = a.zo[i] + dt_half * a.dzdt[i];
+        a.up[i] = a.uo[i] + dt_half * a.dudt[i];
+        a.vp[i] = a.vo[i] + dt_half * a.dvdt[i];
+        a.wp[i] = a.wo[i] + dt_half * a.dwdt[i];
+    }
+    for (int i = n0; i <= n1; ++i) {
+        a.rhop[i] = a.rhoo[i] + dt_half * a.drhodt[i];
+        a.p[i] = eos_pressure(a.rhop[i]);
+        a.TEp[i] = a.TEo[i] + dt_half * a.dTEdt[i];
+    }
+
+    // Second stage.
+    rates();
+    correct_rates_3D();
+    if (cp.ivar_dt == 1) {
+        variable_time_step_3D();
+        cp.dt = dr.dt_new < dr.dt_pred ? dr.dt_new : dr.dt_pred;
+    }
+    for (int i = nf; i <= n1; ++i) {
+        a.xp[i] = a.xo[i] + dt_half * a.dxdt[i];
+        a.yp[i] = a.yo[i] + dt_half * a.dydt[i];
+        a.zp[i] = a.zo[i] + dt_half * a.dzdt[i];
+        a.up[i] = a.uo[i] + dt_half * a.dudt[i];
+        a.vp[i] = a.vo[i] + dt_half * a.dvdt[i];
+        a.wp[i] = a.wo[i] + dt_half * a.dwdt[i];
+    }
+    for (int i = n0; i <= n1; ++i) {
+        a.rhop[i] = a.rhoo[i] + dt_half * a.drhodt[i];
+        a.p[i] = eos_pressure(a.rhop[i]);
+        a.TEp[i] = a.TEo[i] + dt_half * a.dTEdt[i];
+    }
+    for (int i = nf; i <= n1; ++i) {
+        a.xp[i] = 2.0f * a.xp[i] - a.xo[i];
+        a.yp[i] = 2.0f * a.yp[i] - a.yo[i];
+        a.zp[i] = 2.0f * a.zp[i] - a.zo[i];
+        a.up[i] = 2.0f * a.up[i] - a.uo[i];
+        a.vp[i] = 2.0f * a.vp[i] - a.vo[i];
+        a.wp[i] = 2.0f * a.wp[i] - a.wo[i];
+    }
+    for (int i = n0; i <= n1; ++i) {
+        a.rhop[i] = 2.0f * a.rhop[i] - a.rhoo[i];
+        a.p[i] = eos_pressure(a.rhop[i]);
+        a.TEp[i] = 2.0f * a.TEp[i] - a.TEo[i];
+    }
+
+    movingObjects_3D();
+}
+
+const LinkedUnit linked_step = {"step_predictor_corrector_3D", "i_algorithm",
+                                [](int v) { return v == 1; }};
 
 }  // namespace sol
