@@ -1,0 +1,124 @@
+// The viscous pair terms on one pair of fluid particles, with the kernel
+// gradient set by hand (the cubic spline's at the pair distance).
+// Both models must conserve momentum and total energy: the kinetic energy
+// the pair loses is what e_visc hands to the thermal energy of both.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "solver/state.h"
+#include "solver/units.h"
+
+namespace {
+using namespace sol;
+
+constexpr float h = 0.02f, mi = 0.008f, mj = 0.011f, rhoi = 1002.0f, rhoj = 998.0f;
+constexpr float c_i = 30.0f, c_j = 31.0f;
+
+struct Pair {
+    const char* name;
+    float dx, dy, dz, du, dv, dw;
+};
+
+// Velocity of i relative to j against the pair vector r = x_i - x_j.
+const Pair pairs[] = {
+    {"head-on approach", 0.015f, 0.0f, 0.0f, -0.4f, 0.0f, 0.0f},
+    {"oblique approach", 0.01f, 0.008f, -0.005f, -0.2f, 0.1f, 0.3f},
+    {"receding", 0.01f, 0.008f, -0.005f, 0.2f, 0.1f, -0.05f},
+    {"sliding past", 0.012f, 0.0f, 0.0f, 0.0f, 0.5f, -0.2f},
+};
+
+void PrintTo(const Pair& c, std::ostream* os) { *os << c.name; }
+
+class ViscosityFixture : public ::testing::TestWithParam<Pair> {
+protected:
+    float axi, ayi, azi, axj, ayj, azj, e_visc, dot;
+    void SetUp() override {
+        reset_solver_state();
+        kn.h[1] = h;
+        cp.eta2 = (0.1f * h) * (0.1f * h);
+        cp.viscos_val = FM_VISC_ARTIFICIAL ? 0.1f : 1.0e-6f;
+        pa.pm[1] = mi, pa.pm[2] = mj;
+        pa.rhop[1] = rhoi, pa.rhop[2] = rhoj;
+        const Pair& c = GetParam();
+        float rr2 = c.dx * c.dx + c.dy * c.dy + c.dz * c.dz;
+        float r = std::sqrt(rr2), q = r / h;
+        // cubic-spline F = (1/r) dW/dr, negative inside the support
+        float dWdr = q < 1.0f ? (-3.0f * q + 2.25f * q * q) / (3.14159265f * h * h * h * h)
+                              : -0.75f * (2 - q) * (2 - q) / (3.14159265f * h * h * h * h);
+        float F = dWdr / r;
+        kn.frx = F * c.dx, kn.fry = F * c.dy, kn.frz = F * c.dz;
+        dot = c.dx * c.du + c.dy * c.dv + c.dz * c.dw;
+        e_visc = viscosity_3D(dot, c.dx, c.dy, c.dz, c.du, c.dv, c.dw, 1, rr2, 0.5f * (c_i + c_j),
+                              0.5f * (rhoi + rhoj), 2.0f / (rhoi + rhoj), 1, 2, 1, 2);
+        axi = sw.ax[1], ayi = sw.ay[1], azi = sw.az[1];
+        axj = sw.ax[2], ayj = sw.ay[2], azj = sw.az[2];
+    }
+};
+
+TEST_P(ViscosityFixture, ConservesMomentumAndEnergy) {
+    const Pair& c = GetParam();
+    // float rounding aside
+    double tol = 1e-6 * mi * (std::fabs(axi) + std::fabs(ayi) + std::fabs(azi)) + 1e-30;
+    EXPECT_NEAR(mi * double(axi) + mj * double(axj), 0.0, tol);
+    EXPECT_NEAR(mi * double(ayi) + mj * double(ayj), 0.0, tol);
+    EXPECT_NEAR(mi * double(azi) + mj * double(azj), 0.0, tol);
+    // kinetic energy rate of the pair in the frame of j (momentum is conserved,
+    // so the frame does not matter): m_i v_ij . a_i
+    double dKE = mi * (double(c.du) * axi + double(c.dv) * ayi + double(c.dw) * azi);
+    double dTE = 2.0 * mi * mj * e_visc;  // both particles: e_visc times the partner's mass
+    EXPECT_NEAR(dKE + dTE, 0.0, 1e-6 * (std::fabs(dKE) + 1e-12));
+    EXPECT_LE(dKE, 0.0) << "viscosity only dissipates";
+}
+
+TEST_P(ViscosityFixture, SameCellPairGivesOnlyTheFirstParticle) {
+    const Pair& c = GetParam();
+    sw.ax[1] = sw.ay[1] = sw.az[1] = sw.ax[2] = sw.ay[2] = sw.az[2] = 0.0f;
+    float rr2 = c.dx * c.dx + c.dy * c.dy + c.dz * c.dz;
+    viscosity_3D(dot, c.dx, c.dy, c.dz, c.du, c.dv, c.dw, 1, rr2, 0.5f * (c_i + c_j),
+                 0.5f * (rhoi + rhoj), 2.0f / (rhoi + rhoj), 1, 2, 7, 7);
+    EXPECT_EQ(sw.ax[2], 0.0f);
+    EXPECT_EQ(sw.ay[2], 0.0f);
+    EXPECT_EQ(sw.az[2], 0.0f);
+    EXPECT_FLOAT_EQ(sw.ax[1], axi);
+    EXPECT_FLOAT_EQ(sw.az[1], azi);
+}
+
+#if FM_VISC_ARTIFICIAL
+// Pi acts only on approaching pairs (v.r < 0), pushing them apart along r.
+TEST_P(ViscosityFixture, ActsOnlyOnApproachingPairs) {
+    const Pair& c = GetParam();
+    if (dot < 0.0f) {
+        EXPECT_GT(axi * c.dx + ayi * c.dy + azi * c.dz, 0.0f) << "pushes i away from j";
+        EXPECT_GT(e_visc, 0.0f);
+        // Pi = -alpha*cbar*mu/rhobar with mu = h v.r/(r^2 + eta^2)
+        float rr2 = c.dx * c.dx + c.dy * c.dy + c.dz * c.dz;
+        double mu = h * double(dot) / (rr2 + cp.eta2);
+        double Pi = -0.1 * 0.5 * (c_i + c_j) * mu / (0.5 * (rhoi + rhoj));
+        EXPECT_NEAR(axi, -mj * Pi * kn.frx, 1e-5 * std::fabs(mj * Pi * kn.frx));
+    } else {
+        EXPECT_EQ(axi, 0.0f);
+        EXPECT_EQ(ayi, 0.0f);
+        EXPECT_EQ(azi, 0.0f);
+        EXPECT_EQ(axj, 0.0f);
+        EXPECT_EQ(e_visc, 0.0f);
+    }
+}
+#else
+// The laminar term opposes the relative velocity, approaching or not.
+TEST_P(ViscosityFixture, OpposesTheRelativeVelocity) {
+    const Pair& c = GetParam();
+    EXPECT_LT(axi * c.du + ayi * c.dv + azi * c.dw, 0.0f);
+    EXPECT_GT(e_visc, 0.0f);
+}
+#endif
+
+INSTANTIATE_TEST_SUITE_P(Pairs, ViscosityFixture, ::testing::ValuesIn(pairs),
+                         [](const auto& info) {
+                             std::string s = info.param.name;
+                             for (char& ch : s)
+                                 if (ch == ' ' || ch == '-') ch = '_';
+                             return s;
+                         });
+
+}  // namespace
