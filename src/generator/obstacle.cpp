@@ -1,11 +1,120 @@
-// Placeholder: not built yet.
+// Obstacle: a block of boundary particles standing on the floor, solid or
+// hollow, on a lattice n_density times finer than the domain's, its faces
+// leaning in x. One block per obstacle in the file "obstacle".
+#include <algorithm>
+#include <cmath>
+#include <string>
+
 #include "../common/freeformat.h"
+#include "../common/rounding.h"
+#include "dialogue.h"
 #include "gen_routines.h"
+#include "gen_state.h"
+#include "object_common.h"
 
 namespace gen {
 
 void OBSTACLE(int& nn, float dx, float dy, float dz, float beta_rad, float theta_rad, int answer) {
-    fm::die("FLUXMAREgen_3D: OBSTACLE is not available yet");
+    int i_obstacleKind, n_density;
+    float XMin, Xmax, YMin, Ymax, ZMin, Zmax, obstacle_slope;
+    say(" Which kind of obstacle");
+    say(" (1) Solid ");
+    say(" (2) With Solid Walls");
+    ask_echo(i_obstacleKind);
+    say(" Density of points");
+    ask_echo(n_density);
+    if (n_density < 1)
+        fm::die("FLUXMAREgen_3D: answer to \" Density of points\" is " + std::to_string(n_density) +
+                ": expected a positive integer (the obstacle lattice is that many times finer)");
+    const float ddx = dx / static_cast<float>(n_density);
+    const float ddy = dy / static_cast<float>(n_density);
+    const float ddz = dz / static_cast<float>(n_density);
+    say(" Cube containing particles");
+    say(" XMin, Xmax ??");
+    ask_echo(XMin, Xmax);
+    say(" YMin, Ymax ??");
+    ask_echo(YMin, Ymax);
+    say(" ZMin, Zmax ??");
+    ask_echo(ZMin, Zmax);
+    say(" slope in X direction??");
+    ask_echo(obstacle_slope);
+    obstacle_slope = obstacle_slope * gc.pi / 180.0f;
+
+    // Each layer k is shifted by (k - kmin)*cot*ddx: the block leans toward
+    // +x for angles below 90 degrees.
+    const float cot = obstacle_slope == gc.pi / 2.0f ? 0.0f : 1.0f / std::tan(obstacle_slope);
+    // A lean of 0 lays the faces flat: the shift is infinite and the
+    // positions would not be numbers.
+    if (!std::isfinite(cot))
+        fm::die("FLUXMAREgen_3D: answer to \" slope in X direction??\" gives faces lying flat: "
+                "expected a lean between 0 and 180 degrees (90 for upright faces)");
+    const float xlimit =
+        cot == 0.0f ? 1.01f * Xmax
+                    : 1.01f * (static_cast<float>(lattice_index(static_cast<double>(Zmax) / ddz,
+                                                                "obstacle")) *
+                                   ddx * cot +
+                               Xmax);
+    const int npx = lattice_index(static_cast<double>(Xmax - XMin) / ddx, "obstacle") + 1;
+    const int npy = lattice_index(static_cast<double>(Ymax - YMin) / ddy, "obstacle") + 1;
+    const int npz = lattice_index(static_cast<double>(Zmax - ZMin) / ddz, "obstacle") + 1;
+    say("Npnts x/y/z", npx, npy, npz);
+    say("Beginning of obstacle at ", nn + 1);
+    const int first = nn + 1;
+
+    const int imin = lattice_index(static_cast<double>(XMin) / ddx, "obstacle");
+    const int imax = lattice_index(static_cast<double>(Xmax) / ddx, "obstacle");
+    const int ibeach = lattice_index(static_cast<double>(gobj.vlx1) / ddx, "obstacle");
+    const float tant = std::tan(theta_rad);
+    const float tanb = std::tan(beta_rad);
+    float zbase = ZMin;
+    for (int i = imin; i <= imax; ++i) {
+        for (int j = 1; j <= npy; ++j) {
+            const float zfloor = tant * static_cast<float>(j) * ddy +
+                                 tanb * static_cast<float>(i - ibeach) * ddx;
+            zbase = std::max(ZMin, zfloor);
+            const int kmin = lattice_index(static_cast<double>(zbase) / ddz, "obstacle");
+            const int kmax = lattice_index(static_cast<double>(Zmax) / ddz, "obstacle");
+            for (int k = kmin; k <= kmax; ++k) {
+                const float shift = static_cast<float>(k - kmin) * cot * ddx;
+                const float x = XMin + static_cast<float>(i - imin) * ddx + shift;
+                const float y = YMin + static_cast<float>(j - 1) * ddy;
+                const float z = zbase + static_cast<float>(k - kmin) * ddz;
+                if (i_obstacleKind == 1) {
+                    ++nn;
+                    POS_VELOC(nn, x, y, z, 0.0f, 0.0f, 0.0f);
+                    // Companion: half a fine step lower in x and z, higher in y.
+                    const float x2 = XMin + (static_cast<float>(i - imin) - 0.5f) * ddx + shift;
+                    const float y2 = YMin + (static_cast<float>(j) - 0.5f) * ddy;
+                    const float z2 = zbase + (static_cast<float>(k - kmin) - 0.5f) * ddz;
+                    if (z2 <= 1.01f * Zmax && x2 <= xlimit && y2 <= 1.01f * Ymax) {
+                        ++nn;
+                        POS_VELOC(nn, x2, y2, z2, 0.0f, 0.0f, 0.0f);
+                    }
+                } else if (i_obstacleKind == 2) {
+                    // Faces only: top, the two across y, the two across x.
+                    if (k == kmax || j == npy || j == 1 || i == imin || i == imax) {
+                        ++nn;
+                        POS_VELOC(nn, x, y, z, 0.0f, 0.0f, 0.0f);
+                    }
+                } else {
+                    say(" Not a valid option");
+                    end_program();
+                }
+            }
+        }
+    }
+    say("End of obstacle at ", nn);
+    warn_no_normals("obstacle", nn - first + 1);
+
+    std::FILE* f = object_file(gobj.f_obstacle, "obstacle");
+    fm::put_line(f, answer);
+    fm::put_line(f, XMin);
+    fm::put_line(f, Xmax);
+    fm::put_line(f, YMin);
+    fm::put_line(f, Ymax);
+    fm::put_line(f, zbase);
+    fm::put_line(f, Zmax);
+    fm::put_line(f, obstacle_slope);
 }
 
 }  // namespace gen
