@@ -1,11 +1,209 @@
-// Placeholder: not built yet.
+// Main dialogue of the case generator: physical and numerical options,
+// equation-of-state constants, the geometry builder, the time parameters
+// with their stability checks, and the case files.
+#include <algorithm>
+#include <cmath>
+#include <string>
+
 #include "../common/freeformat.h"
+#include "dialogue.h"
 #include "gen_routines.h"
+#include "gen_state.h"
 
 namespace gen {
 
+namespace {
+
+// Asks a question whose menu lines follow its title: read errors name the
+// title, not the last menu line.
+template <class... T>
+void ask_menu(const char* title, T&... vals) {
+    console.last_prompt = title;
+    ask(vals...);
+}
+
+// Courant limit of the speed of sound (with a 10 % margin on the sound
+// speed) and the viscous limit of the fixed diffusivity 1.01e-4.
+void stability_checks() {
+    const float mn = std::min(std::min(gc.dx, gc.dy), gc.dz);
+
+    gc.Cr = 0.1f;
+    gc.cs0 = std::sqrt(gc.B * gc.gamma / gc.rho0);
+    gc.Cmax = std::max(1.1f * gc.cs0, gc.cs0);
+    gc.dtmax = gc.Cr * mn / gc.Cmax;
+    blank();
+    say("--- Courant Stability Check ---");
+    say("Courant No. Cr = ", gc.Cr);
+    say("B    =           ", gc.B);
+    say("Cmax =           ", gc.cs0);
+    say("dtmax: ", gc.dtmax);
+    if (gc.dtmax < gc.dt) {
+        say("dt is TOO big!!!!");
+        say("suggest: ", gc.dtmax);
+    }
+
+    blank();
+    say("--- Viscous Stability Check ---");
+    say("Kinematic Viscosity", 1.0e-6f);
+    say("Visc =           ", 1.0e-6f);
+    gc.dtmax = gc.Cr * (mn * mn) / 0.000101f;
+    say("dtmax: ", gc.dtmax);
+    if (gc.dtmax < gc.dt) {
+        say("dt is TOO big!!!!");
+        say("suggest: ", gc.dtmax);
+    }
+    blank();
+    say("dt: ", gc.dt);
+    blank();
+}
+
+}  // namespace
+
 void FLUXMAREGEN_3D() {
-    fm::die("FLUXMAREgen_3D: FLUXMAREGEN_3D is not available yet");
+    blank();
+    say(" ---     FLUXMAREgen_3D       ---");
+    say(" ---   GENERATING GEOMETRY   ---");
+    blank();
+
+    say("Choose KERNEL");
+    say("Gaussian\t\t   = 1");
+    say("Quadratic       = 2");
+    say("Cubic- Spline   = 3");
+    say("Quartic Wendland= 5");
+    ask_menu("Choose KERNEL", gc.i_kernel);
+    echo(gc.i_kernel);
+
+    say("Choose ALGORITHM");
+    say("Predictor- Corrector = 1");
+    say("Verlet               = 2");
+    ask_menu("Choose ALGORITHM", gc.i_algorithm);
+    echo(gc.i_algorithm);
+
+    say(" Do you want to use shepard filter (1=y) ??");
+    ask_echo(gc.i_shepard);
+
+    gc.g = 9.81f;
+    gc.rho0 = 1000.0f;
+    gc.pi = 3.1415927f;
+    gc.i_periodicOBs[1] = gc.i_periodicOBs[2] = gc.i_periodicOBs[3] = 0;
+    gc.gamma = 7.0f;
+    gc.expont = 1.0f / gc.gamma;
+
+    say("Kind of viscosity  ??");
+    say(" (1) Artificial (2) Laminar (3) Laminar +SPS");
+    ask_menu("Kind of viscosity  ??", gc.i_visc);
+    echo(gc.i_visc);
+    if (gc.i_visc == 1)
+        say("Alpha  ??");
+    else
+        say("Laminar Viscosity Nu  ??");
+    ask_echo(gc.viscos_val);
+
+    say(" Maximum Depth, h_SWL, to calculate B");
+    ask_echo(gc.h_SWL);
+
+    say(" Coefficient of Speed of sound ( 10 , 40 ) ??");
+    ask_echo(gc.coef);
+    gc.coef2 = gc.coef * gc.coef;
+    gc.B = gc.coef2 * gc.rho0 * gc.g * gc.h_SWL / 7.0f;
+    gc.Co = std::sqrt(gc.B * 7.0f / gc.rho0);
+    say(" B=coef2*rho0*g*(h_SWL)/7.0 =", gc.B);
+    say(" Co=", gc.coef, "*V=", gc.Co);
+
+    say("Choose Boundary Type");
+    say("Monaghan & Kos (1999) = 1");
+    say("Dalrymple & Knio (2001) = 2");
+    ask_menu("Choose Boundary Type", gc.i_BC_kind);
+    echo(gc.i_BC_kind);
+    if (gc.i_BC_kind == 1) {
+        say(" Enter wall viscosity value ");
+        ask(gc.visc_wall);
+        say(" visc_wall = ", gc.visc_wall);
+    } else {
+        gc.visc_wall = 0.0f;
+    }
+
+    say(" Geometry of the zone");
+    say(" (1) BOX ");
+    say(" (2) BEACH ");
+    say(" (3) EXTERNALLY FIXED GEOMETRY ");
+    ask_menu(" Geometry of the zone", gc.i_geometry);
+    echo(gc.i_geometry);
+
+    if (gc.i_geometry != 3) {
+        say("Fluid Particle Lattice Structure ??");
+        say(" (1) SC; (2) BCC");
+        ask_menu("Fluid Particle Lattice Structure ??", gc.lattice);
+        say("Lattice Type = ", gc.lattice);
+        gc.vnorm_mass = gc.lattice == 1 ? 1.0f : 0.5f;
+    }
+
+    if (gc.i_geometry == 1) {
+        BOX(gc.g, gc.expont, gc.dx, gc.dy, gc.dz);
+    } else if (gc.i_geometry == 2) {
+        BEACH(gc.g, gc.expont, gc.dx, gc.dy, gc.dz);
+    } else if (gc.i_geometry == 3) {
+        EXTERNAL_GEOMETRY(gc.dx, gc.dy, gc.dz);
+    } else {
+        say(gc.i_geometry, " is not a valid Geometry");
+        end_program();
+    }
+
+    POSITION_CHECK(gc.dx, gc.dy, gc.dz);
+    gc.eps = 0.5f;
+
+    say(" please input the tmax and out:");
+    ask_echo(gc.tmax, gc.out);
+    say(" intial recording time");
+    ask_echo(gc.trec_ini);
+    say(" For detailed recording during RUN");
+    say(" step, start, end");
+    ask_menu(" For detailed recording during RUN", gc.dtrec_det, gc.t_ini_det, gc.t_end_det);
+    echo(gc.dtrec_det, gc.t_ini_det, gc.t_end_det);
+    say("input dt:, Variable time step (1=y)");
+    ask_echo(gc.dt, gc.ivar_dt);
+    say(" h=coefficient*sqrt(dx*dx+dy*dy+dz*dz)");
+    say(" Coefficient ??");
+    ask_echo(gc.coef_h);
+    gc.h = gc.coef_h * std::sqrt(gc.dx * gc.dx + gc.dy * gc.dy + gc.dz * gc.dz);
+
+    stability_checks();
+
+    write_INDAT();
+    gb.dom_dx = gc.dx;
+    gb.dom_dy = gc.dy;
+    gb.dom_dz = gc.dz;
+    gb.dom_xmin = 0.0f;
+    gb.dom_xmax = gc.vlx;
+    gb.dom_ymin = 0.0f;
+    gb.dom_ymax = gc.vly;
+    gb.dom_zmin = 0.0f;
+    gb.dom_zmax = gc.vlz;
+    gb.dom_h = gc.h;
+    if (gc.i_BC_kind == 1) {
+        NORMALS_CALC_3D();
+        NORMALS_FILEWRITE_3D();
+    }
+
+    blank();
+    write_IPART();
+    write_matlabin();
+
+    say(" Which toolchain will build the solver ??");
+    say(" (1) GNU make (2) Intel make (3) Windows IDE project (NMAKE)");
+    ask_menu(" Which toolchain will build the solver ??", gc.i_toolchain);
+    echo(gc.i_toolchain);
+    if (gc.i_toolchain == 1)
+        TOCOMPILE_GNU();
+    else if (gc.i_toolchain == 2)
+        TOCOMPILE_INTEL();
+    else
+        TOCOMPILE_NMAKE();
+
+    say("nbf ", gc.nbf);
+    say("nb  ", gc.nb);
+    say("np  ", gc.np);
+    std::fflush(stdout);
 }
 
 }  // namespace gen
