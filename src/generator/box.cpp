@@ -1,11 +1,160 @@
-// Placeholder: not built yet.
+// Box domain: a rectangular tank of five fixed walls on the lattice, with
+// optional interior walls, obstacles, paddles and gates, then the water.
+#include <cstdio>
+#include <string>
+
 #include "../common/freeformat.h"
+#include "../common/rounding.h"
+#include "dialogue.h"
 #include "gen_routines.h"
+#include "gen_state.h"
 
 namespace gen {
 
+namespace {
+
+std::FILE* open_aux(const char* name) {
+    std::FILE* f = std::fopen(name, "w");
+    if (!f) fm::die(std::string("FLUXMAREgen_3D: cannot create the file ") + name);
+    return f;
+}
+
+void close_aux(std::FILE*& f, const char* name) {
+    bool bad = std::ferror(f) != 0;
+    if (std::fclose(f) != 0) bad = true;
+    f = nullptr;
+    if (bad) fm::die(std::string("FLUXMAREgen_3D: cannot write the file ") + name);
+}
+
+// Last lattice index along a length: nearest integer to the quotient.
+int last_index(float len, float d) { return fm::nint(static_cast<double>(len) / d); }
+
+}  // namespace
+
 void BOX(float g, float expont, float& dx, float& dy, float& dz) {
-    fm::die("FLUXMAREgen_3D: BOX is not available yet");
+    gc.pi = 3.1415927f;
+    blank();
+    say("--- Generating 3-D Box ---");
+    blank();
+
+    say(" Box dimension LX,LY,LZ?");
+    ask_echo(gc.vlx, gc.vly, gc.vlz);
+    say(" Spacing dx,dy,dz?");
+    ask_echo(dx, dy, dz);
+    float beta = 0.0f, theta = 0.0f;
+    say(" Inclination of floor in X ( beta ) in deg ?? ");
+    ask_echo(beta);
+    const float beta_rad = beta * gc.pi / 180.0f;
+    say(" Inclination of floor in Y ( theta ) in deg ?? ");
+    ask_echo(theta);
+    const float theta_rad = theta * gc.pi / 180.0f;
+
+    const int nx = last_index(gc.vlx, dx);
+    const int ny = last_index(gc.vly, dy);
+    const int nz = last_index(gc.vlz, dz);
+    say(" Dimension (pixels)", nx, ny, nz);
+
+    // Fixed walls.
+    int nn = 0;
+    gc.laying_boundary = true;
+    BOUNDARIES_FRONT(nn, 0, nx, ny, nz, dx, dy, dz, beta_rad, theta_rad);
+    BOUNDARIES_BACK(nn, 0, nx, ny, nz, dx, dy, dz, beta_rad, theta_rad);
+    BOUNDARIES_LEFT(nn, 0, nx, ny, nz, dx, dy, dz, beta_rad, theta_rad);
+    BOUNDARIES_RIGHT(nn, 0, nx, ny, nz, dx, dy, dz, beta_rad, theta_rad);
+    BOUNDARIES_BOTTOM(nn, 0, nx, ny, nz, dx, dy, dz, beta_rad, theta_rad);
+
+    // Interior walls: plain, slotted, holed.
+    int answer = 0;
+    say(" Add wall inside the box (1=y)");
+    ask_echo(answer);
+    while (answer == 1) {
+        WALL(nn, dx, dy, dz, beta_rad, theta_rad);
+        say(" Add another wall inside the box (1=y)");
+        ask_echo(answer);
+    }
+    say(" Add wall with slot inside the box (1=y)");
+    ask_echo(answer);
+    while (answer == 1) {
+        say(" Just in Y direction");
+        WALL_SLOT(nn, dx, dy, dz, beta_rad, theta_rad);
+        say(" Add new wall with slot inside the box (1=y)");
+        ask_echo(answer);
+    }
+    say(" Add wall with round hole inside the box (1=y)");
+    ask_echo(answer);
+    while (answer == 1) {
+        say(" Just in Y direction");
+        WALL_HOLE(nn, dx, dy, dz, beta_rad, theta_rad);
+        say("Add new wall with round slot inside the box (1=y)");
+        ask_echo(answer);
+    }
+
+    // Obstacles close the fixed boundary.
+    gobj.f_obstacle = open_aux("obstacle");
+    say(" Add obstacle inside the box (1=y)");
+    ask_echo(answer);
+    fm::put_line(gobj.f_obstacle, answer);
+    while (answer == 1) {
+        OBSTACLE(nn, dx, dy, dz, beta_rad, theta_rad, answer);
+        say(" Add another obstacle inside the box (1=y)");
+        ask_echo(answer);
+    }
+    close_aux(gobj.f_obstacle, "obstacle");
+
+    gc.nbf = nn;
+    say("No of B. Fixed Particles", gc.nbf);
+
+    // Paddles: the file and iopt_wavemaker keep the first answer.
+    gobj.f_wavemaker = open_aux("wavemaker");
+    say(" Add wavemaker inside the box (1=y)");
+    ask_echo(gobj.iopt_wavemaker);
+    fm::put_line(gobj.f_wavemaker, gobj.iopt_wavemaker);
+    answer = gobj.iopt_wavemaker;
+    while (answer == 1) {
+        say(" Just in Y direction");
+        WAVEMAKER(nn, dx, dy, dz, beta_rad, theta_rad);
+        say(" Add another wavemaker inside the box (1=y)");
+        ask_echo(answer);
+    }
+    close_aux(gobj.f_wavemaker, "wavemaker");
+
+    // Gates: the file keeps the first answer, i_gate the last.
+    gobj.f_gate = open_aux("gate");
+    say(" Add gate inside the box (1=y)");
+    ask_echo(gobj.i_gate);
+    fm::put_line(gobj.f_gate, gobj.i_gate);
+    while (gobj.i_gate == 1) {
+        say(" Just in Y direction");
+        GATE(nn, dx, dy, dz, beta_rad, theta_rad);
+        say(" Add another gate inside the box (1=y)");
+        ask_echo(gobj.i_gate);
+    }
+    close_aux(gobj.f_gate, "gate");
+
+    // The box never holds a sliding wedge; the solver reads the flag anyway.
+    gobj.f_tsunami = open_aux("Tsunami_Landslide.txt");
+    gobj.i_wedge = 0;
+    fm::put_line(gobj.f_tsunami, gobj.i_wedge);
+    close_aux(gobj.f_tsunami, "Tsunami_Landslide.txt");
+
+    gc.nb = nn;
+    gc.laying_boundary = false;
+    say("No of B. Particles", gc.nb);
+
+    int i_correct = 0;
+    float XXmin = 0.0f, XXmax = 0.0f, YYmin = 0.0f, YYmax = 0.0f, ZZmin = 0.0f, ZZmax = 0.0f;
+    FLUID_PARTICLES(nn, nx, ny, nz, dx, dy, dz, expont, g, i_correct, XXmin, XXmax, YYmin, YYmax,
+                    ZZmin, ZZmax, beta_rad, theta_rad);
+
+    gc.np = nn;
+    say("No of Particles", gc.np);
+
+    if (i_correct == 1)
+        CORRECT_P_BOUNDARIES(expont, g, XXmin, XXmax, YYmin, YYmax, ZZmin, ZZmax, dx, dy, dz);
+    else
+        P_BOUNDARIES(dx, dy, dz);
+
+    say("End");
 }
 
 }  // namespace gen
