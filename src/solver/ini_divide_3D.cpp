@@ -1,13 +1,19 @@
-// Placeholder: not built yet.
-#include <cstdio>
-
-#include "../common/freeformat.h"
+// Empties cell list k: every cell of the grid gets ibeg = 1, iend = 0 and a
+// zero count. The slots are left as they are.
+#include "state.h"
 #include "units.h"
 
 namespace sol {
 
-void ini_divide_3D(int) {
-    fm::die("FLUXMARE_3D: unit ini_divide_3D is not built yet");
+void ini_divide_3D(int k) {
+    int* ibeg = gr.ibeg[k];
+    int* iend = gr.iend[k];
+    int* nc = gr.nc[k];
+    for (int ic = 1; ic <= gr.nct; ++ic) {
+        ibeg[ic] = 1;
+        iend[ic] = 0;
+        nc[ic] = 0;
+    }
 }
 
 }  // namespace sol
