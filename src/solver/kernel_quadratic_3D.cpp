@@ -1,13 +1,26 @@
-// Placeholder: not built yet.
-#include <cstdio>
+// Quadratic kernel (Johnson et al. 1996), support 2h, q = r/h:
+//   W = 15/(16 pi h^3) (q^2/4 - q + 1),   F = (1/r) dW/dr = 15/(16 pi h^4) (q/2 - 1)/r.
+// W and F both vanish at q = 2. No tensile correction.
+#include <cmath>
 
-#include "../common/freeformat.h"
+#include "kernel_tables.h"
+#include "state.h"
 #include "units.h"
 
 namespace sol {
 
-void kernel_3D(float, float, float, int, int, int, int, int, float) {
-    fm::die("FLUXMARE_3D: unit kernel_quadratic_3D is not built yet");
+void kernel_3D(float dx, float dy, float dz, int i, int j, int icell, int jcell, int k,
+               float rr2) {
+    kn.i_tensile = 0;
+    const float r = std::sqrt(rr2);
+    const float q = r / kn.h[k];
+    const float W = ((0.25f * q) * q - q + 1.0f) * kn.b1[k];
+    const float F = ((0.5f * q - 1.0f) * kn.e1[k]) / r;
+    kn.frx = F * dx;
+    kn.fry = F * dy;
+    kn.frz = F * dz;
+    add_shepard_sums_3D(i, j, icell, jcell, W);
+    kn.Wab = W;
 }
 
 const LinkedUnit linked_kernel = {"kernel_quadratic_3D", "i_kernel", [](int v) { return v == 2; }};

@@ -1,0 +1,308 @@
+// The pair loop of the interaction sweep, shared by the pair units of every
+// boundary model: iteration over the particles of two cells (cell-pair unit)
+// or of one cell (same-cell unit), the periodic correction of dy, the
+// support test, the kernel, the quantities of the pair, the largest viscous
+// rate, the pressure factor with its tensile term, and the fluid-fluid
+// contributions. A boundary model supplies only what happens to a pair of a
+// fluid and a boundary particle, through a Model struct:
+//
+//   struct Model {
+//       // false when the same-cell unit has nothing to do for a boundary
+//       // particle i (its pairs are then skipped without evaluation: the
+//       // largest viscous rate of such a pair equals that of the same pair
+//       // met from its fluid side, and boundary sums are not kept)
+//       static constexpr bool self_pairs_of_boundary_i = ...;
+//       // i fluid, j boundary / i boundary, j fluid; same_cell is true in
+//       // the same-cell unit, where only i may receive contributions (the
+//       // pair is met again with the roles exchanged), false in the
+//       // cell-pair unit, where both particles receive theirs.
+//       template <bool same_cell> static void fluid_boundary(const PairQ& q);
+//       template <bool same_cell> static void boundary_fluid(const PairQ& q);
+//   };
+//
+// and its units define
+//   void celij_BC_3D(int icell, int jcell, int k, int list_i, int list_j_first, int jrow)
+//       { pair_cells<Model>(icell, jcell, k, list_i, list_j_first, jrow); }
+//   void self_BC_3D(int icell, int k, int list_i, int list_j_first)
+//       { pair_self<Model>(icell, k, list_i, list_j_first); }
+//
+// Particles of a cell are read from its list as the run of nc slots from
+// ibeg. Nothing here allocates or dispatches at run time; kernel_3D,
+// viscosity_3D and the model's force are plain calls that the link-time
+// optimiser inlines.
+#pragma once
+
+#include <cmath>
+
+#include "state.h"
+#include "units.h"
+
+namespace sol {
+
+// Quantities of one pair (i, j) passing the support test, shared by all its
+// terms. Pair vectors are i minus j; the kernel gradient is taken at i.
+struct PairQ {
+    int i, j, icell, jcell, k;
+    float dx, dy, dz, rr2;
+    float du, dv, dw;
+    float Wab, frx, fry, frz;
+    float rhobar, rhoinv, cbar, dot, dvfr, pcorr;
+};
+
+// Fluid-fluid contributions of a pair; j's mirrored terms only between two
+// cells.
+template <bool same_cell>
+inline void fluid_fluid_pair(const PairQ& q) {
+    const int i = q.i, j = q.j;
+    const float pmi = pa.pm[i], pmj = pa.pm[j];
+    const float du = q.du, dv = q.dv, dw = q.dw;
+    const float frx = q.frx, fry = q.fry, frz = q.frz;
+
+    // pressure
+    const float px = frx * q.pcorr, py = fry * q.pcorr, pz = frz * q.pcorr;
+    sw.ax[i] -= px * pmj;
+    sw.ay[i] -= py * pmj;
+    sw.az[i] -= pz * pmj;
+    if (!same_cell) {
+        sw.ax[j] += px * pmi;
+        sw.ay[j] += py * pmi;
+        sw.az[j] += pz * pmi;
+    }
+
+    // velocity gradients
+    {
+        const float vj = sw.pVol[j];
+        const float uv = du * vj, vv = dv * vj, wv = dw * vj;
+        sw.dudx[i] -= uv * frx;
+        sw.dudy[i] -= uv * fry;
+        sw.dudz[i] -= uv * frz;
+        sw.dvdx[i] -= vv * frx;
+        sw.dvdy[i] -= vv * fry;
+        sw.dvdz[i] -= vv * frz;
+        sw.dwdx[i] -= wv * frx;
+        sw.dwdy[i] -= wv * fry;
+        sw.dwdz[i] -= wv * frz;
+    }
+    if (!same_cell) {
+        const float vi = sw.pVol[i];
+        const float uv = du * vi, vv = dv * vi, wv = dw * vi;
+        sw.dudx[j] -= uv * frx;
+        sw.dudy[j] -= uv * fry;
+        sw.dudz[j] -= uv * frz;
+        sw.dvdx[j] -= vv * frx;
+        sw.dvdy[j] -= vv * fry;
+        sw.dvdz[j] -= vv * frz;
+        sw.dwdx[j] -= wv * frx;
+        sw.dwdy[j] -= wv * fry;
+        sw.dwdz[j] -= wv * frz;
+    }
+
+    // viscous pair term
+    const float e_visc = viscosity_3D(q.dot, q.dx, q.dy, q.dz, du, dv, dw, q.k, q.rr2, q.cbar,
+                                      q.rhobar, q.rhoinv, i, j, q.icell, q.jcell);
+
+    // thermal energy
+    const float te = (0.5f * q.pcorr) * q.dvfr + e_visc;
+    sw.aTE[i] += te * pmj;
+    if (!same_cell) sw.aTE[j] += te * pmi;
+
+    // density
+    sw.ar[i] += pmj * q.dvfr;
+    if (!same_cell) sw.ar[j] += pmi * q.dvfr;
+
+    // velocity correction
+    const float uw = du * q.Wab, vw = dv * q.Wab, ww = dw * q.Wab;
+    sw.ux[i] -= (uw * pmj) * q.rhoinv;
+    sw.vx[i] -= (vw * pmj) * q.rhoinv;
+    sw.wx[i] -= (ww * pmj) * q.rhoinv;
+    if (!same_cell) {
+        sw.ux[j] += (uw * pmi) * q.rhoinv;
+        sw.vx[j] += (vw * pmi) * q.rhoinv;
+        sw.wx[j] += (ww * pmi) * q.rhoinv;
+    }
+
+    // vorticity sums, on snapshot sweeps
+    if (dr.ipoute == 1) {
+        const float c = pmj / pa.rhop[i];
+        sw.vor_vz[i] += (dv * frz) * c;
+        sw.vor_wy[i] += (dw * fry) * c;
+        sw.vor_wx[i] += (dw * frx) * c;
+        sw.vor_uz[i] += (du * frz) * c;
+        sw.vor_uy[i] += (du * fry) * c;
+        sw.vor_vx[i] += (dv * frx) * c;
+        if (!same_cell) {
+            const float cj = pmi / pa.rhop[j];
+            sw.vor_vz[j] += (dv * frz) * cj;
+            sw.vor_wy[j] += (dw * fry) * cj;
+            sw.vor_wx[j] += (dw * frx) * cj;
+            sw.vor_uz[j] += (du * frz) * cj;
+            sw.vor_uy[j] += (du * fry) * cj;
+            sw.vor_vx[j] += (dv * frx) * cj;
+        }
+    }
+}
+
+// One pair that passed the support test: kernel, pair quantities, largest
+// viscous rate (kept in vmax), pressure factor, then the terms by kind.
+template <class Model, bool same_cell>
+inline void evaluate_pair(int i, int j, int icell, int jcell, int k, float dx, float dy, float dz,
+                          float rr2, float& vmax) {
+    PairQ q;
+    q.i = i;
+    q.j = j;
+    q.icell = icell;
+    q.jcell = jcell;
+    q.k = k;
+    q.dx = dx;
+    q.dy = dy;
+    q.dz = dz;
+    q.rr2 = rr2;
+    q.du = pa.up[i] - pa.up[j];
+    q.dv = pa.vp[i] - pa.vp[j];
+    q.dw = pa.wp[i] - pa.wp[j];
+
+    kernel_3D(dx, dy, dz, i, j, icell, jcell, k, rr2);
+    q.Wab = kn.Wab;
+    q.frx = kn.frx;
+    q.fry = kn.fry;
+    q.frz = kn.frz;
+
+    const float rsum = pa.rhop[i] + pa.rhop[j];
+    q.rhobar = rsum * 0.5f;
+    q.rhoinv = 2.0f / rsum;
+    q.cbar = (pa.cs[i] + pa.cs[j]) * 0.5f;
+    q.dot = dx * q.du + dy * q.dv + dz * q.dw;
+    const float vr = q.dot / (rr2 + cp.eta2);
+    if (vr > vmax) vmax = vr;
+    q.dvfr = q.du * q.frx + q.dv * q.fry + q.dw * q.frz;
+
+    float pcorr = sw.pr[i] + sw.pr[j];
+    if (kn.i_tensile == 1) {
+        const float pri = sw.pr[i], prj = sw.pr[j];
+        const float ri = pa.p[i] > 0.0f ? 0.01f * pri : 0.2f * std::fabs(pri);
+        const float rj = pa.p[j] > 0.0f ? 0.01f * prj : 0.2f * std::fabs(prj);
+        const float t = q.Wab * kn.Wdx[k];
+        const float t2 = t * t;
+        pcorr += (ri + rj) * (t2 * t2);
+    }
+    q.pcorr = pcorr;
+
+    const int nb = cp.nb;
+    if (i > nb) {
+        if (j > nb)
+            fluid_fluid_pair<same_cell>(q);
+        else
+            Model::template fluid_boundary<same_cell>(q);
+    } else if (j > nb) {
+        Model::template boundary_fluid<same_cell>(q);
+    }
+}
+
+// All pairs of particle i of list list_i in icell with the particles j of
+// lists list_j_first..2 in jcell, each pair once, both receiving their
+// contributions. jrow > ncy marks jcell as the periodic image of a first-row
+// cell beyond the last row.
+template <class Model>
+inline void pair_cells(int icell, int jcell, int k, int list_i, int list_j_first, int jrow) {
+    const int nci = gr.nc[list_i][icell];
+    if (nci <= 0) return;
+    bool any = false;
+    for (int l = list_j_first; l <= 2; ++l) any = any || gr.nc[l][jcell] > 0;
+    if (!any) return;
+
+    const bool periodic = jrow > gr.ncy;
+    const float four_h = 4.0f * cp.h;
+    const double ymin_c = cp.ymin_container_d, ymax_c = cp.ymax_container_d;
+    const float fourh2 = kn.fourh2[k];
+    float vmax = dr.visc_dt;
+    const int* li = gr.ilist[list_i] + gr.ibeg[list_i][icell];
+    for (int a = 0; a < nci; ++a) {
+        const int i = li[a];
+        const float xi = pa.xp[i], yi = pa.yp[i], zi = pa.zp[i];
+        for (int l = list_j_first; l <= 2; ++l) {
+            const int ncj = gr.nc[l][jcell];
+            if (ncj <= 0) continue;
+            const int* lj = gr.ilist[l] + gr.ibeg[l][jcell];
+            for (int b = 0; b < ncj; ++b) {
+                const int j = lj[b];
+                const float dx = xi - pa.xp[j];
+                float dy = yi - pa.yp[j];
+                const float dz = zi - pa.zp[j];
+                if (periodic && dy > four_h)
+                    dy = -(static_cast<float>(pa.yp[j] - ymin_c) +
+                           static_cast<float>(ymax_c - yi));
+                const float rr2 = dx * dx + dy * dy + dz * dz;
+                if (rr2 > 1e-18f && rr2 < fourh2)
+                    evaluate_pair<Model, false>(i, j, icell, jcell, k, dx, dy, dz, rr2, vmax);
+            }
+        }
+    }
+    dr.visc_dt = vmax;
+}
+
+// The ordered pairs (i, j), j != i, of particle i of list list_i and the
+// particles j of lists list_j_first..2, all in icell; only i receives
+// contributions.
+template <class Model>
+inline void pair_self(int icell, int k, int list_i, int list_j_first) {
+    if (list_i == 1 && !Model::self_pairs_of_boundary_i) return;
+    const int nci = gr.nc[list_i][icell];
+    if (nci <= 0) return;
+    const float fourh2 = kn.fourh2[k];
+    float vmax = dr.visc_dt;
+    const int* li = gr.ilist[list_i] + gr.ibeg[list_i][icell];
+    for (int a = 0; a < nci; ++a) {
+        const int i = li[a];
+        const float xi = pa.xp[i], yi = pa.yp[i], zi = pa.zp[i];
+        for (int l = list_j_first; l <= 2; ++l) {
+            const int ncj = gr.nc[l][icell];
+            if (ncj <= 0) continue;
+            const int* lj = gr.ilist[l] + gr.ibeg[l][icell];
+            for (int b = 0; b < ncj; ++b) {
+                const int j = lj[b];
+                if (j == i) continue;
+                const float dx = xi - pa.xp[j];
+                const float dy = yi - pa.yp[j];
+                const float dz = zi - pa.zp[j];
+                const float rr2 = dx * dx + dy * dy + dz * dz;
+                if (rr2 > 1e-18f && rr2 < fourh2)
+                    evaluate_pair<Model, true>(i, j, icell, icell, k, dx, dy, dz, rr2, vmax);
+            }
+        }
+    }
+    dr.visc_dt = vmax;
+}
+
+// ---- repulsive-force boundary model (Monaghan & Kos 1999) ----
+// Boundary particles carry no pressure and get no rates; a fluid particle a
+// near a boundary particle b receives the repulsive force of b and a wall
+// viscosity s*dv with s = visc_wall*V_a*(r.gradW)/(r^2 + eta^2).
+struct MonaghanBoundary {
+    static constexpr bool self_pairs_of_boundary_i = false;
+
+    template <bool same_cell>
+    static void fluid_boundary(const PairQ& q) {
+        float fx, fy, fz;
+        MonaghanBC_3D(q.i, q.j, q.dx, q.dy, q.dz, q.dot, q.du, q.dv, q.dw, fx, fy, fz);
+        const float s = (cp.visc_wall * sw.pVol[q.i]) *
+                        ((q.dx * q.frx + q.dy * q.fry + q.dz * q.frz) / (q.rr2 + cp.eta2));
+        sw.ax[q.i] += fx + s * q.du;
+        sw.ay[q.i] += fy + s * q.dv;
+        sw.az[q.i] += fz + s * q.dw;
+    }
+
+    template <bool same_cell>
+    static void boundary_fluid(const PairQ& q) {
+        if constexpr (!same_cell) {
+            float fx, fy, fz;
+            MonaghanBC_3D(q.j, q.i, -q.dx, -q.dy, -q.dz, q.dot, -q.du, -q.dv, -q.dw, fx, fy, fz);
+            const float s = (cp.visc_wall * sw.pVol[q.j]) *
+                            ((q.dx * q.frx + q.dy * q.fry + q.dz * q.frz) / (q.rr2 + cp.eta2));
+            sw.ax[q.j] += fx - s * q.du;
+            sw.ay[q.j] += fy - s * q.dv;
+            sw.az[q.j] += fz - s * q.dw;
+        }
+    }
+};
+
+}  // namespace sol
