@@ -22,6 +22,8 @@ inline void kernel_tables_3D() {
     kn.h[3] = cp.h;
     kn.h[2] = (kn.h[1] + kn.h[3]) * 0.5f;
     const float pi15 = std::pow(pi, 1.5f);
+    // share of the untruncated Gaussian inside q < 2: erf(2) - (4/sqrt(pi)) e^-4
+    const float gauss_in_support = 0.95398829f;
     for (int k = 1; k <= 3; ++k) {
         const float h = kn.h[k];
         kn.h2[k] = h * h;
@@ -29,9 +31,9 @@ inline void kernel_tables_3D() {
         const float h3 = (h * h) * h;
         const float h4 = h3 * h;
         switch (cp.i_kernel) {
-        case 1:  // Gaussian
-            kn.a1[k] = 1.0f / (pi15 * h3);
-            kn.aa[k] = -2.0f / (pi15 * h4);
+        case 1:  // Gaussian, normalised over its truncated support q < 2
+            kn.a1[k] = 1.0f / ((pi15 * gauss_in_support) * h3);
+            kn.aa[k] = -2.0f / ((pi15 * gauss_in_support) * h4);
             kn.Wdx[k] = 1.0f / (kn.a1[k] * 0.60653067f);
             kn.a2 = 1.0f / (pi15 * h4);
             fm::put_line(stdout, "Gaussian kernel", k);
@@ -59,8 +61,9 @@ inline void kernel_tables_3D() {
             break;
         case 5: {  // quartic Wendland
             const float h2 = kn.h2[k];
-            kn.aw[k] = 0.2785f / (h2 * h);
-            kn.bw[k] = -1.3926f / (h2 * h2);
+            // 21/(16 pi h^3) normalises the kernel in 3D; bw = -5 aw/h
+            kn.aw[k] = 0.41778173f / (h2 * h);
+            kn.bw[k] = -2.0889087f / (h2 * h2);
             kn.Wdx[k] = 1.0f / ((kn.aw[k] * 0.31640625f) * 2.0f);
             fm::put_line(stdout, "Wendland kernel", k);
             fm::put_line(stdout, kn.aw[k], kn.bw[k]);
