@@ -4,6 +4,7 @@
 // does not suffer from pairing.
 #include <cmath>
 
+#include "kernel_tables.h"
 #include "state.h"
 #include "units.h"
 
@@ -22,14 +23,7 @@ void kernel_3D(float dx, float dy, float dz, int i, int j, int icell, int jcell,
     kn.frx = F * dx;
     kn.fry = F * dy;
     kn.frz = F * dz;
-    if (j >= cp.nstart) {
-        sw.sum_wab[i] += W * sw.pVol[j];
-        sw.rhop_sum[i] += W * pa.pm[j];
-    }
-    if (i >= cp.nstart && icell != jcell) {
-        sw.sum_wab[j] += W * sw.pVol[i];
-        sw.rhop_sum[j] += W * pa.pm[i];
-    }
+    add_shepard_sums_3D(i, j, icell, jcell, W);
     kn.Wab = W;
 }
 
