@@ -1,13 +1,10 @@
-// Placeholder: not built yet.
-#include <cstdio>
-
-#include "../common/freeformat.h"
-#include "units.h"
+// Pairs between two cells under the dynamic-boundary model.
+#include "dynamic_boundary.h"
 
 namespace sol {
 
-void celij_BC_3D(int, int, int, int, int, int) {
-    fm::die("FLUXMARE_3D: unit celij_BC_Dalrymple_3D is not built yet");
+void celij_BC_3D(int icell, int jcell, int k, int list_i, int list_j_first, int jrow) {
+    pair_cells<DynamicBoundary>(icell, jcell, k, list_i, list_j_first, jrow);
 }
 
 }  // namespace sol
