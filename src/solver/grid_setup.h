@@ -1,14 +1,13 @@
 // Container box, grid box, grid dimensions and neighbour-cell offsets,
 // computed once at case loading after the particles are read.
 //
-// Growth of the grid top (check_limits_3D): only ncz and nct change, ncx and
-// nsheet never do, so the offsets stay valid. The grown grid must still fit
-// the cell capacity; grid_grow_top_3D() below does the whole update: it
-// refuses a grid over ncell_max, sets ncz and nct, and gives the added cells
-// of list 1 (nct0+1..nct) a zero count with ibeg/iend continuing after the
-// last saved cell, so that list 1 stays a valid list. divide_3D and
-// recover_list_3D rely only on the counts nc and treat every cell beyond
-// the saved copy as empty, so list 1 is consistent after any growth.
+// Growth of the grid top (check_limits_3D): only ncz and nct change; ncx and
+// nsheet never do, so the offsets stay valid. The grown grid must fit the
+// cell capacity ncell_max (refuse it otherwise), and the added cells of
+// list 1 (nct0+1..nct) get a zero count. divide_3D and recover_list_3D rely
+// only on the counts nc and treat every cell beyond the saved copy of list 1
+// as empty, giving such cells ibeg/iend that continue the list, so list 1
+// stays a valid list after any growth.
 #pragma once
 
 #include <cmath>
@@ -35,6 +34,31 @@ inline void grid_check_capacity(long long nct) {
     if (nct > ncell_max)
         fm::die("FLUXMARE_3D: the cell grid needs " + std::to_string(nct) +
                 " cells, more than the capacity of " + std::to_string(ncell_max));
+}
+
+// Neighbour-cell offsets from ncx and nsheet (entries 1..19).
+inline void grid_offsets_3D() {
+    const int ncx = gr.ncx, ns = gr.nsheet;
+    int* o = gr.ncell_offsets;
+    o[1] = ncx - 1;
+    o[2] = ncx + 1;
+    o[3] = ns - 1;
+    o[4] = ns + 1;
+    o[5] = ns + ncx;
+    o[6] = ns + ncx - 1;
+    o[7] = ns + ncx + 1;
+    o[8] = ns - ncx;
+    o[9] = ns - ncx - 1;
+    o[10] = ns - ncx + 1;
+    o[11] = ncx - ns;
+    o[12] = ncx - ns - 1;
+    o[13] = ncx - ns + 1;
+    o[14] = ncx - 2 * ns;
+    o[15] = ncx - 2 * ns - 1;
+    o[16] = ncx - 2 * ns + 1;
+    o[17] = ncx;
+    o[18] = ncx - 1;
+    o[19] = ncx + 1;
 }
 
 inline void grid_setup_3D() {
@@ -136,28 +160,7 @@ inline void grid_setup_3D() {
                 std::to_string(gr.ncx) + ", " + std::to_string(gr.ncy) + ", " +
                 std::to_string(gr.ncz));
 
-    // Neighbour-cell offsets.
-    const int ncx = gr.ncx, ns = gr.nsheet;
-    int* o = gr.ncell_offsets;
-    o[1] = ncx - 1;
-    o[2] = ncx + 1;
-    o[3] = ns - 1;
-    o[4] = ns + 1;
-    o[5] = ns + ncx;
-    o[6] = ns + ncx - 1;
-    o[7] = ns + ncx + 1;
-    o[8] = ns - ncx;
-    o[9] = ns - ncx - 1;
-    o[10] = ns - ncx + 1;
-    o[11] = ncx - ns;
-    o[12] = ncx - ns - 1;
-    o[13] = ncx - ns + 1;
-    o[14] = ncx - 2 * ns;
-    o[15] = ncx - 2 * ns - 1;
-    o[16] = ncx - 2 * ns + 1;
-    o[17] = ncx;
-    o[18] = ncx - 1;
-    o[19] = ncx + 1;
+    grid_offsets_3D();
 }
 
 // Cell number of a point. A point on a cell face belongs to the cell above
@@ -177,22 +180,6 @@ inline int cell_of_3D(float x, float y, float z) {
     const int iy0 = grid_axis_index((y - gr.ymin) * inv, gr.ncy);
     const int iz0 = grid_axis_index((z - gr.zmin) * inv, gr.ncz);
     return iy0 * gr.ncx + ix0 + gr.nsheet * iz0 + 1;
-}
-
-// Raises the grid to ncz_new layers (check_limits_3D, when the fluid rises
-// above the top): refuses a grid over the cell capacity, sets ncz and nct,
-// and leaves the cells above the initial grid empty in list 1.
-inline void grid_grow_top_3D(int ncz_new) {
-    const long long nct = static_cast<long long>(gr.nsheet) * ncz_new;
-    grid_check_capacity(nct);
-    gr.ncz = ncz_new;
-    gr.nct = static_cast<int>(nct);
-    const int last = gr.nct0 >= 1 ? gr.iend[1][gr.nct0] : 0;
-    for (int ic = gr.nct0 + 1; ic <= gr.nct; ++ic) {
-        gr.nc[1][ic] = 0;
-        gr.ibeg[1][ic] = last + 1;
-        gr.iend[1][ic] = last;
-    }
 }
 
 }  // namespace sol
