@@ -175,6 +175,38 @@ TEST_F(FluidTest, Model1FloorTestFollowsTheSlope) {
     }
 }
 
+TEST_F(FluidTest, Model1ReferenceFloorIsKeptBetweenBlocks) {
+    set_case(1);
+    // A floor falling in y: the first column lowers the reference to its
+    // last floor height, 5 dy tan(-10 deg).
+    const float tant = std::tan(deg(-10.0f));
+    {
+        Answers a("0.1 0.5\n0.1 0.5\n0.1 0.5\n");
+        console([&] {
+            FILL_PART(nn, r.xmin, r.xmax, r.ymin, r.ymax, r.zmin, r.zmax, gc.g, d, d, d,
+                      gc.expont, 0.0f, deg(-10.0f));
+        });
+    }
+    EXPECT_NEAR(gobj.zref, 5 * 0.1f * tant, 1e-6);
+    // A block reaching below every floor height leaves it as it was, and
+    // its columns start there.
+    const int first = nn + 1;
+    {
+        Answers a("0.1 0.5\n0.1 0.5\n-0.5 0.5\n");
+        console([&] {
+            FILL_PART(nn, r.xmin, r.xmax, r.ymin, r.ymax, r.zmin, r.zmax, gc.g, d, d, d,
+                      gc.expont, 0.0f, deg(-10.0f));
+        });
+    }
+    EXPECT_NEAR(gobj.zref, 5 * 0.1f * tant, 1e-6);
+    ASSERT_GT(nn, first);
+    // levels lie a whole number of spacings above the reference
+    for (int i = first; i <= nn; ++i) {
+        const double q = (gp.zp[i] - gobj.zref) / 0.1;
+        ASSERT_NEAR(q, std::round(q), 1e-4) << i;
+    }
+}
+
 TEST_F(FluidTest, PaddleKeepsWaterInFrontOfIt) {
     set_case(2);
     gobj.iopt_wavemaker = 1;

@@ -263,6 +263,40 @@ TEST_F(WallsTest, Model1FrontOnASlopeFollowsTheRaisedColumns) {
     EXPECT_EQ(n - 1, nn);
 }
 
+// Walls one column or one level wide, where the edge rules meet: the first
+// column of a side wall keeps n + m + 1 as its next column, a first row
+// of the floor keeps n + r, and a one-level column points above to n + 1.
+struct EdgeRuleCase {
+    const char* name;
+    Wall wall;
+    int nx, ny, nz;
+    int n;
+    int cols[4];  // columns 3..6 of particle n
+};
+const EdgeRuleCase kEdgeRules[] = {
+    {"left_single_column", Left, 10, 0, 2, 1, {2, 1, 1, 4}},
+    {"left_single_column_top", Left, 10, 0, 2, 3, {3, 2, 3, 6}},
+    {"right_single_column", Right, 10, 0, 2, 2, {1, 3, 2, 5}},
+    {"bottom_single_row", Bottom, 0, 2, 10, 1, {1, 4, 1, 2}},
+    {"bottom_single_row_end", Bottom, 0, 2, 10, 3, {3, 6, 2, 3}},
+    {"front_one_level", Front, 2, 10, 0, 1, {2, 1, 1, 2}},
+    {"front_one_level_last", Front, 2, 10, 0, 3, {3, 2, 3, 4}},
+    {"back_single_column", Back, 0, 10, 2, 2, {2, 2, 1, 3}},
+};
+
+class EdgeRules : public WallsTest, public ::testing::WithParamInterface<EdgeRuleCase> {};
+
+TEST_P(EdgeRules, NeighbourColumns) {
+    const EdgeRuleCase& c = GetParam();
+    set_case(1);
+    console([&] { lay_wall(c.wall, nn, 0, c.nx, c.ny, c.nz, d, 0.0f, 0.0f); });
+    ASSERT_GE(nn, c.n);
+    for (int k = 0; k < 4; ++k) EXPECT_EQ(col(c.n, k + 3), c.cols[k]) << "column " << k + 3;
+}
+
+INSTANTIATE_TEST_SUITE_P(Box, EdgeRules, ::testing::ValuesIn(kEdgeRules),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(WallsTest, Model1LeftWallStandsAtXZeroWhateverTheFirstColumn) {
     set_case(1);
     lay(Left, 0.0f, 0.0f, 4);
