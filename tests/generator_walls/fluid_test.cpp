@@ -128,6 +128,7 @@ struct LowerCase {
     float ymin, ymax, zmin;  // recalculated
     float zlow, ylow;        // lowest fluid level and first row
 };
+void PrintTo(const LowerCase& c, std::ostream* os) { *os << c.name; }
 // Model 1 lowers YYmin and ZZmin and fills every column from the floor,
 // refusing levels at or below 0.25 dz: a block typed Z 0.3..0.5 starts at
 // 0.1; model 2 starts at the typed 0.3.
@@ -268,6 +269,7 @@ struct DropCase {
     float radius;
     int count;
 };
+void PrintTo(const DropCase& c, std::ostream* os) { *os << c.name; }
 // Cell centres (i + 0.5) 0.1 around (0.5, 0.5, 0.5): the nearest eight lie
 // 0.05 sqrt(3) = 0.087 away, the next ones 0.166.
 const DropCase kDrops[] = {

@@ -74,6 +74,7 @@ struct CapacityCase {
     std::string box, water;
     const char* limit;
 };
+void PrintTo(const CapacityCase& c, std::ostream* os) { *os << c.name; }
 
 class Capacity : public ::testing::TestWithParam<CapacityCase> {};
 

@@ -104,6 +104,7 @@ struct PeriodicCase {
     float d[3], a[3], b[3];
     float want[3];
 };
+void PrintTo(const PeriodicCase& c, std::ostream* os) { *os << c.name; }
 // Domain 0..1 in every direction, spacing 0.1, h = 0.1: period 1.1, and
 // only differences beyond 6h = 0.6 are wrapped.
 const PeriodicCase kPeriodic[] = {

@@ -48,6 +48,7 @@ struct CountCase {
     int count;
     P3 first;  // position of the wall's first particle
 };
+void PrintTo(const CountCase& c, std::ostream* os) { *os << c.name; }
 
 // Counts derived from the lattice: 11 x 11 points per flat plane, layer B
 // one column fewer along the wall; on beta = 10 deg the column bottoms are
@@ -273,6 +274,7 @@ struct EdgeRuleCase {
     int n;
     int cols[4];  // columns 3..6 of particle n
 };
+void PrintTo(const EdgeRuleCase& c, std::ostream* os) { *os << c.name; }
 const EdgeRuleCase kEdgeRules[] = {
     {"left_single_column", Left, 10, 0, 2, 1, {2, 1, 1, 4}},
     {"left_single_column_top", Left, 10, 0, 2, 3, {3, 2, 3, 6}},
