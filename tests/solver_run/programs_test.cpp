@@ -291,6 +291,29 @@ TEST(SolverSchedule, InvertedDetailedWindowWritesNoDetailedSnapshot) {
     EXPECT_EQ(words_of(d / "SCAL")[0][0], std::to_string(k));
 }
 
+TEST(SolverSchedule, SnapshotCounterWidensBeyondFourDigits) {
+    // One detailed snapshot per step for 10002 steps of a tiny case.
+    ScratchDir d("solver-run-many");
+    BoxCase c;
+    c.box = "0.2 0.2 0.2";
+    c.spacing = "0.1 0.1 0.1";
+    c.coef_h = 0.5;
+    c.free = {{"0.1 0.1 0.1", "0 0 0"}};
+    c.times = "0.10001 1";
+    c.det = "0.00001 0 1";
+    c.dt = "0.00001 0";
+    generate(d, c);
+    RunResult r = solve(d);
+    ASSERT_EQ(r.status, 0) << r.err;
+    const size_t n = lines_of(d / "DETSCAL").size();
+    ASSERT_GT(n, 10000u);
+    EXPECT_TRUE(d.has("DETPART_9999"));
+    EXPECT_TRUE(d.has("DETPART_10000"));
+    EXPECT_TRUE(d.has("DETPART_" + std::to_string(n)));
+    EXPECT_EQ(words_of(d / "DETSCAL")[9999][0], "9999");  // the 10000th, after step 10000
+    EXPECT_EQ(read_fixed(d / "DETPART_10000").size(), size_t(std::stoi(indat(d, 25))));
+}
+
 // ------------------------------------------------------------- physics
 
 // Water at rest in a closed tank, 0.2 m deep, 1.5 spacings from the side
