@@ -46,7 +46,8 @@ struct CountCase {
     float beta, theta;  // degrees
     int periodic_y;
     int count;
-    P3 first;  // position of the wall's first particle
+    P3 first;         // position of the wall's first particle
+    int i_start = 0;  // first x column of the part (the beach's inclined part)
 };
 void PrintTo(const CountCase& c, std::ostream* os) { *os << c.name; }
 
@@ -81,6 +82,12 @@ const CountCase kCounts[] = {
     {"m1_left_periodic", 1, Left, 0, 0, 1, 110, {0, 0, 0}},
     {"m1_right_periodic", 1, Right, 0, 0, 1, 110, {1.0f, 0, 0}},
     {"m1_bottom_periodic", 1, Bottom, 0, 0, 1, 110, {0, 0, 0}},
+    // a part starting at column 4 (as the beach's slope): floor heights
+    // from that column, nint((i - 4) 0.1 tan(10 deg) / 0.1) = 0,0,0,1,1,1,1
+    {"m2_front_part", 2, Front, 10, 0, 0, (3 * 11 + 4 * 10) + (3 * 11 + 3 * 10), {0.4f, 0, 0}, 4},
+    {"m1_front_part", 1, Front, 10, 0, 0, 3 * 11 + 3 * 10, {0.5f, 0, 0}, 4},
+    {"m2_right_part", 2, Right, 10, 0, 0, 11 * 10 + 10 * 10, {1.0f, 0, 0.1f}, 4},
+    {"m1_right_part", 1, Right, 10, 0, 0, 11 * 10, {1.0f, 0, 0.1f}, 4},
     // an unknown model lays nothing
     {"m3_front", 3, Front, 0, 0, 0, 0, {0, 0, 0}},
     {"m3_bottom", 3, Bottom, 0, 0, 0, 0, {0, 0, 0}},
@@ -93,7 +100,7 @@ TEST_P(WallCounts, CountAndFirstParticle) {
     set_case(c.model);
     gc.i_periodicOBs[2] = c.periodic_y;
     nn = 7;  // builders append after the particles already laid
-    EXPECT_EQ(lay(c.wall, c.beta, c.theta), c.count);
+    EXPECT_EQ(lay(c.wall, c.beta, c.theta, c.i_start), c.count);
     if (c.count > 0) {
         EXPECT_NEAR(gp.xp[8], c.first.x, 1e-6);
         EXPECT_NEAR(gp.yp[8], c.first.y, 1e-6);
@@ -310,7 +317,6 @@ TEST_F(WallsTest, Model1BeachBottomSplitsAtTheFlatLength) {
     gc.i_geometry = 2;
     gobj.vlx1 = 0.4f;
     std::string out = console([&] { BOUNDARIES_BOTTOM(nn, 0, 10, 10, 10, d, d, d, 0.0f, 0.0f); });
-    EXPECT_TRUE(std::count(out.begin(), out.end(), '\n') >= 3);
     auto lines = split_lines(out);
     ASSERT_GE(lines.size(), 3u);
     EXPECT_EQ(lines[0], "Bottom boundary starts at         1");
