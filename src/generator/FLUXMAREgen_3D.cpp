@@ -3,6 +3,8 @@
 // with their stability checks, and the case files.
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "../common/freeformat.h"
@@ -13,6 +15,18 @@
 namespace gen {
 
 namespace {
+
+// Set while the case files are being written: a run that ends on an error
+// in that stretch leaves no case files behind (an older FLUXMARE.mak would
+// no longer match the new INDAT either).
+bool writing_case = false;
+bool wrote_normals = false;
+
+void remove_unfinished_case() {
+    if (!writing_case) return;
+    for (const char* f : {"INDAT", "IPART", "matlabin", "FLUXMARE.mak"}) std::remove(f);
+    if (wrote_normals) std::remove("NORMALS.init");
+}
 
 // Asks a question whose menu lines follow its title: read errors name the
 // title, not the last menu line.
@@ -60,6 +74,7 @@ void stability_checks() {
 }  // namespace
 
 void FLUXMAREGEN_3D() {
+    std::atexit(remove_unfinished_case);
     blank();
     say(" ---     FLUXMAREgen_3D       ---");
     say(" ---   GENERATING GEOMETRY   ---");
@@ -169,6 +184,7 @@ void FLUXMAREGEN_3D() {
 
     stability_checks();
 
+    writing_case = true;
     write_INDAT();
     gb.dom_dx = gc.dx;
     gb.dom_dy = gc.dy;
@@ -181,6 +197,7 @@ void FLUXMAREGEN_3D() {
     gb.dom_zmax = gc.vlz;
     gb.dom_h = gc.h;
     if (gc.i_BC_kind == 1) {
+        wrote_normals = true;
         NORMALS_CALC_3D();
         NORMALS_FILEWRITE_3D();
     }
@@ -199,6 +216,10 @@ void FLUXMAREGEN_3D() {
         TOCOMPILE_INTEL();
     else
         TOCOMPILE_NMAKE();
+    writing_case = false;
+    if (gc.i_kernel != 1 && gc.i_kernel != 2 && gc.i_kernel != 3 && gc.i_kernel != 5)
+        say(" Warning: kernel", gc.i_kernel,
+            "has no solver unit; the solver cannot be linked from FLUXMARE.mak");
 
     say("nbf ", gc.nbf);
     say("nb  ", gc.nb);
