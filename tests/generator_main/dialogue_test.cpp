@@ -119,6 +119,9 @@ TEST(Dialogue, OptionsAreStoredAsTyped) {
         ASSERT_EQ(r.status, 0) << r.err;
         EXPECT_TRUE(has_line(r.out, row.nu_prompt));
         EXPECT_EQ(has_line(r.out, " Enter wall viscosity value "), row.bc == "1");
+        // A kernel without a solver unit is stored, with a warning.
+        EXPECT_EQ(r.out.find(" Warning: kernel 4 has no solver unit") != std::string::npos,
+                  row.kernel == "4");
         std::vector<double> indat = values_of(d / "INDAT");
         ASSERT_EQ(indat.size(), 35u);
         EXPECT_EQ(indat[0], std::stod(row.kernel));
@@ -223,17 +226,27 @@ TEST(Dialogue, UnreadableAnswersEndTheProgram) {
     const std::string full = cut_short.text();
     // Input ends after the box lengths.
     const std::string upto_box = full.substr(0, full.find("0.4 0.4 0.4\n") + 12);
+    // Input ends before the last question, after the case files are
+    // written: they are taken back, so no unfinished case is left.
+    Case no_toolchain;
+    no_toolchain.bc = "1";
+    no_toolchain.visc_wall = "0.0";
+    std::string upto_mak = no_toolchain.text();
+    upto_mak.erase(upto_mak.size() - 2);
     struct Row {
         std::string input, question, found;
+        bool older_mak_kept;  // untouched unless the new case was being written
     } rows[] = {
-        {bad_kernel.text(), "\"Choose KERNEL\"", "\"quadratic\""},
-        {bad_dt.text(), "\"input dt:, Variable time step (1=y)\"", "\"yes\""},
-        {upto_box, "\" Spacing dx,dy,dz?\"", "end of input"},
-        {"", "\"Choose KERNEL\"", "end of input"},
+        {upto_mak, "\" Which toolchain will build the solver ??\"", "end of input", false},
+        {bad_kernel.text(), "\"Choose KERNEL\"", "\"quadratic\"", true},
+        {bad_dt.text(), "\"input dt:, Variable time step (1=y)\"", "\"yes\"", true},
+        {upto_box, "\" Spacing dx,dy,dz?\"", "end of input", true},
+        {"", "\"Choose KERNEL\"", "end of input", true},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.question);
         ScratchDir d("dialogue-unreadable");
+        spit(d / "FLUXMARE.mak", "an older case's build file\n");
         RunResult r = run_generator(d.path(), row.input);
         EXPECT_EQ(r.status, 1);
         EXPECT_NE(r.err.find(row.question), std::string::npos) << r.err;
@@ -241,7 +254,9 @@ TEST(Dialogue, UnreadableAnswersEndTheProgram) {
         EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
         EXPECT_FALSE(d.has("INDAT"));
         EXPECT_FALSE(d.has("IPART"));
-        EXPECT_FALSE(d.has("FLUXMARE.mak"));
+        EXPECT_FALSE(d.has("matlabin"));
+        EXPECT_FALSE(d.has("NORMALS.init"));
+        EXPECT_EQ(d.has("FLUXMARE.mak"), row.older_mak_kept);
     }
 }
 
