@@ -1,6 +1,7 @@
 // FLUXMARE_3D: loads the case of the working directory and advances it to
 // tmax, writing snapshots, detailed snapshots, energy and time-step
 // histories.
+#include <cmath>
 #include <cstdio>
 #include <ctime>
 #include <string>
@@ -34,6 +35,16 @@ void snapshot(const char* prefix, int n, std::FILE* scal) {
     std::FILE* f = create(name);
     poute_3D(scal, f);
     if (std::fclose(f) != 0) fm::die(name + ": cannot write the snapshot");
+}
+
+// Particles whose state is no longer made of finite numbers.
+int non_finite_particles() {
+    int n = 0;
+    for (int i = cp.nstart; i <= cp.np; ++i) {
+        const float s = pa.xp[i] + pa.yp[i] + pa.zp[i] + pa.up[i] + pa.vp[i] + pa.wp[i] + pa.rhop[i] + pa.p[i];
+        if (!std::isfinite(s)) ++n;
+    }
+    return n;
 }
 
 }  // namespace
@@ -74,6 +85,7 @@ int main() {
 
     const float bdr_t1 = cpu_seconds();
 
+    bool diverged = false;
     while (dr.time < cp.tmax) {
         const bool grab = dr.tout > cp.out && dr.time >= cp.trec_ini;
         dr.ipoute = grab ? 1 : 0;
@@ -101,6 +113,12 @@ int main() {
         dr.itime = dr.itime + 1;
         dr.tout = dr.tout + cp.dt;
         dr.tene = dr.tene + cp.dt;
+        // A variable time step that is no longer a positive number would
+        // stall the loop or end it as if the run had finished.
+        if (!(cp.dt > 0.0f) || !std::isfinite(cp.dt)) {
+            diverged = true;
+            break;
+        }
     }
 
     const float bdr_t2 = cpu_seconds();
@@ -122,5 +140,17 @@ int main() {
     fm::put_line(o, "time_begin", time_begin, "seconds");
     fm::put_line(o, "time_end", time_end, "seconds");
     fm::put_line(o, "Time of operation was", time_end - time_begin, "seconds");
+    std::fflush(o);
+    if (diverged) {
+        std::fprintf(stderr, "FLUXMARE_3D: the run has diverged: the time step became %s after step %d\n",
+                     fm::fmt_real(cp.dt).c_str(), dr.itime);
+        return 1;
+    }
+    const int bad = non_finite_particles();
+    if (bad > 0) {
+        std::fprintf(stderr, "FLUXMARE_3D: the run has diverged: %d particles end with values that are not finite numbers\n",
+                     bad);
+        return 1;
+    }
     return 0;
 }
