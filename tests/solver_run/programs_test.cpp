@@ -104,6 +104,14 @@ void set_line(const fs::path& p, int line, const std::string& text) {
     spit(p, s);
 }
 
+void replace_field(const fs::path& p, int line, int field, const std::string& text16) {
+    auto l = lines_of(p);
+    l.at(line - 1).replace(16 * (field - 1), 16, text16);
+    std::string s;
+    for (auto& x : l) s += x + "\n";
+    spit(p, s);
+}
+
 RunResult generate(const ScratchDir& d, const BoxCase& c) {
     RunResult r = run_generator(d.path(), c.answers());
     EXPECT_EQ(r.status, 0) << r.out << r.err;
@@ -415,6 +423,26 @@ TEST(SolverPhysics, DamBreakKeepsItsParticlesAndMassAndSurges) {
     EXPECT_LT(last.v[1] + last.v[3], released + 0.1 * first.v[2]);
 }
 
+TEST(SolverPhysics, DivergedRunEndsWithAnError) {
+    // Two free particles within reach of each other, one with a density that
+    // is not a number: both end as NaN. The run writes its files and reports
+    // the failure instead of ending as a success.
+    ScratchDir d("solver-run-diverged");
+    BoxCase c = free_flight();
+    c.free.insert(c.free.begin() + 1, {"0.33 0.3 0.8", "0 0 3"});
+    c.times = "0.05 1";
+    generate(d, c);
+    replace_field(d / "IPART", std::stoi(indat(d, 26)) + 1, 7, "             NaN");
+    RunResult r = solve(d);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("FLUXMARE_3D: the run has diverged: 2 particles"), std::string::npos) << r.err;
+    EXPECT_TRUE(has_line(r.out, "End "));
+    auto ep = read_fixed(d / "EPART");
+    ASSERT_EQ(ep.size(), size_t(std::stoi(indat(d, 25))));
+    EXPECT_TRUE(std::isnan(ep[ep.size() - 3].x()));
+    EXPECT_TRUE(std::isfinite(ep.back().z()));  // the particle far away flies on
+}
+
 // ------------------------------------------------------ moving objects
 
 // A gate in the middle of the tank, rising at 2 m/s from t = 0.02 until it
@@ -521,14 +549,6 @@ struct Refusal {
     std::vector<std::string> message;  // pieces of the one stderr line
     const char* console = nullptr;     // fixed message on standard output
 };
-
-void replace_field(const fs::path& p, int line, int field, const std::string& text16) {
-    auto l = lines_of(p);
-    l.at(line - 1).replace(16 * (field - 1), 16, text16);
-    std::string s;
-    for (auto& x : l) s += x + "\n";
-    spit(p, s);
-}
 
 void keep_lines(const fs::path& p, size_t n) {
     auto l = lines_of(p);
