@@ -28,8 +28,8 @@
 //
 // Particles of a cell are read from its list as the run of nc slots from
 // ibeg. Nothing here allocates or dispatches at run time; kernel_3D,
-// viscosity_3D and the model's force are plain calls that the link-time
-// optimiser inlines.
+// viscosity_3D and the model's force are plain calls, and the two loops are
+// flattened so that the link-time optimiser inlines them all into the loop.
 #pragma once
 
 #include <cmath>
@@ -203,7 +203,7 @@ inline void evaluate_pair(int i, int j, int icell, int jcell, int k, float dx, f
 // contributions. jrow > ncy marks jcell as the periodic image of a first-row
 // cell beyond the last row.
 template <class Model>
-inline void pair_cells(int icell, int jcell, int k, int list_i, int list_j_first, int jrow) {
+[[gnu::flatten]] inline void pair_cells(int icell, int jcell, int k, int list_i, int list_j_first, int jrow) {
     const int nci = gr.nc[list_i][icell];
     if (nci <= 0) return;
     bool any = false;
@@ -244,7 +244,7 @@ inline void pair_cells(int icell, int jcell, int k, int list_i, int list_j_first
 // particles j of lists list_j_first..2, all in icell; only i receives
 // contributions.
 template <class Model>
-inline void pair_self(int icell, int k, int list_i, int list_j_first) {
+[[gnu::flatten]] inline void pair_self(int icell, int k, int list_i, int list_j_first) {
     if (list_i == 1 && !Model::self_pairs_of_boundary_i) return;
     const int nci = gr.nc[list_i][icell];
     if (nci <= 0) return;
