@@ -326,6 +326,19 @@ TEST_F(SolverUnits, LimitsCheckGrowsTheGridByWholeCells) {
     EXPECT_EQ(gr.zmax, gr.zmax0);
 }
 
+TEST_F(SolverUnits, LimitsCheckRefusesAGridBeyondTheCellCapacity) {
+    // 11 x 11 cells per layer: 300000 cells hold 2479 layers of 2h = 0.1.
+    for (float z : {300.0f, 1.0e30f, INFINITY}) {
+        SetUp();
+        pa.zp[5] = z;
+        EXPECT_EXIT(check_limits_3D(), testing::ExitedWithCode(1), "cell grid would need more than 300000 cells")
+            << z;
+    }
+    pa.zp[5] = 200.0f;  // 1989 layers: still fits
+    check_limits_3D();
+    EXPECT_EQ(gr.ncz, 12 + 1989);
+}
+
 // ------------------------------------------ density filter and pressure
 
 TEST_F(SolverUnits, ShepardFilterKeepsALonelyParticleAndSetsThePressure) {
