@@ -1,5 +1,6 @@
 // Beach domain: a flume whose bed is flat up to x = vlx1 and then rises as
 // a plane slope to the end of the tank; walls, objects, wedge and water.
+#include <cmath>
 #include <cstdio>
 
 #include "../common/freeformat.h"
@@ -53,6 +54,16 @@ void read_periodicity() {
     }
 }
 
+// Last lattice index along a length: the nearest integer to length/spacing.
+// A zero spacing has no lattice.
+int lattice_index(float length, float spacing) {
+    const double q = (double)length / spacing;
+    if (!std::isfinite(q) || std::fabs(q) > 1.0e8)
+        fm::die("FLUXMAREgen_3D: answer to \" Spacing dx,dy,dz?\" must be non-zero spacings, "
+                "found " + fm::fmt_real(spacing));
+    return fm::nint(q);
+}
+
 }  // namespace
 
 void BEACH(float g, float expont, float& dx, float& dy, float& dz) {
@@ -76,10 +87,10 @@ void BEACH(float g, float expont, float& dx, float& dy, float& dz) {
     ask_echo(beta);
     const float beta_rad = beta * gc.pi / 180.0f;
 
-    const int nx = fm::nint((double)gc.vlx / dx);
-    const int N1 = fm::nint((double)gobj.vlx1 / dx);
-    const int ny = fm::nint((double)gc.vly / dy);
-    const int nz = fm::nint((double)gc.vlz / dz);
+    const int nx = lattice_index(gc.vlx, dx);
+    const int N1 = lattice_index(gobj.vlx1, dx);
+    const int ny = lattice_index(gc.vly, dy);
+    const int nz = lattice_index(gc.vlz, dz);
 
     read_periodicity();
     const bool periodic_y = gc.i_periodicOBs[2] == 1;

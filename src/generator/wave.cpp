@@ -2,6 +2,7 @@
 // travelling in +x, with the long-wave particle velocity u = c*eta/d.
 #include <cmath>
 
+#include "../common/freeformat.h"
 #include "../common/rounding.h"
 #include "dialogue.h"
 #include "gen_routines.h"
@@ -21,8 +22,16 @@ void WAVE(int& nn, float& XMin, float& Xmax, float& YMin, float& Ymax, float& ZZ
     float depth = 0.0f, amplitude = 0.0f, x0 = 0.0f;
     say(" depth ??");
     ask_echo(depth);
+    // The wave's length and velocity divide by the depth and take the root
+    // of d^3/A: other values would give no number at all.
+    if (!(depth > 0.0f))
+        fm::die("FLUXMAREgen_3D: answer to \" depth ??\" must be a positive depth, found " +
+                fm::fmt_real(depth));
     say(" amplitude ??");
     ask_echo(amplitude);
+    if (!(amplitude >= 0.0f))
+        fm::die("FLUXMAREgen_3D: answer to \" amplitude ??\" must be zero or positive, found " +
+                fm::fmt_real(amplitude));
     const float L = std::sqrt(0.75f * depth * depth * depth / amplitude);
     say(" x0 ??");
     ask_echo(x0);

@@ -189,6 +189,11 @@ void VALMERINWEDGE_PARTICLES(int& nn, int N1, int /*nx*/, int ny, float dx, floa
 
     // Placement on the slope from the still water depth.
     const float bslope = std::tan(beta_rad);
+    // The block is placed from where the still water meets the slope: a
+    // beach that does not rise gives no placement.
+    if (!(bslope > 0.0f) || !std::isfinite(bslope))
+        fm::die("FLUXMAREgen_3D: a sliding wedge needs a rising beach, but the slope gives "
+                "tan(beta) = " + fm::fmt_real(bslope));
     gobj.bslope = bslope;
     gobj.x_beach_start = (float)(fm::itrunc((double)gobj.vlx1 / dx) + 1) * dx;
     const float h_SWL = gc.h_SWL;
@@ -206,6 +211,9 @@ void VALMERINWEDGE_PARTICLES(int& nn, int N1, int /*nx*/, int ny, float dx, floa
     if (gc.i_BC_kind == 1) {
         say("Enter block discretisation size");
         ask_echo(w.dxW, w.dyW, w.dzW);
+        if (!(w.dxW > 0.0f && w.dyW > 0.0f && w.dzW > 0.0f))
+            fm::die("FLUXMAREgen_3D: answer to \"Enter block discretisation size\" must be "
+                    "three positive spacings");
     } else {
         w.dxW = dx;
         w.dyW = dy;
