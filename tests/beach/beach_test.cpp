@@ -71,6 +71,8 @@ struct PeriodicEnding {
     const char* message;
 };
 
+void PrintTo(const PeriodicEnding& e, std::ostream* os) { *os << e.flags; }
+
 class BeachPeriodicEnding : public ::testing::TestWithParam<PeriodicEnding> {};
 
 TEST_P(BeachPeriodicEnding, EndsWithStatusOneAfterItsMessage) {
@@ -227,6 +229,71 @@ TEST(BeachWater, BlocksOverFlatBedAndSlopeStayAboveTheBed) {
         EXPECT_EQ(gp.rhop[on_flat], 1000.0f);
         EXPECT_EQ(lines_of(d / "wavemaker").at(0), "1");
     }
+}
+
+// Answers that would leave the builders without numbers (a zero spacing,
+// a wave of no depth or negative height, a wedge on a beach that does not
+// rise or with a zero lattice) end the program with one line on standard
+// error naming the question, before any particle of theirs is laid.
+struct BadAnswer {
+    const char* name;
+    void (*edit)(BeachAnswers&);
+    const char* message;  // regular expression on standard error
+};
+
+void PrintTo(const BadAnswer& b, std::ostream* os) { *os << b.name; }
+
+class BeachBadAnswer : public ::testing::TestWithParam<BadAnswer> {};
+
+TEST_P(BeachBadAnswer, EndsWithStatusOneAndAMessage) {
+    ScratchDir d("beach-bad-answer");
+    set_case(1, 1, 0.5f);
+    BeachAnswers a;
+    GetParam().edit(a);
+    EXPECT_EXIT(run_beach(d.path(), a), ::testing::ExitedWithCode(1), GetParam().message);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, BeachBadAnswer,
+    ::testing::Values(
+        BadAnswer{"ZeroSpacing", [](BeachAnswers& a) { a.spacing = "0.5 0 0.5"; },
+                  "Spacing dx,dy,dz.*non-zero"},
+        BadAnswer{"WaveWithoutDepth",
+                  [](BeachAnswers& a) {
+                      a.wave = "1";
+                      a.wave_answers = "0.5 5\n0.25 0.75\n0.5\n0\n0.3\n2.0";
+                  },
+                  "depth \\?\\?.*positive depth"},
+        BadAnswer{"WaveOfNegativeHeight",
+                  [](BeachAnswers& a) {
+                      a.wave = "1";
+                      a.wave_answers = "0.5 5\n0.25 0.75\n0.5\n1.0\n-0.3\n2.0";
+                  },
+                  "amplitude.*zero or positive"},
+        BadAnswer{"WedgeOnAFlatBed",
+                  [](BeachAnswers& a) {
+                      a.beta = "0";
+                      a.wedge = "1";
+                      a.wedge_answers = "-0.1\n2.65\n0.8 0.4 0.4\n0.5 0.5 0.5";
+                  },
+                  "sliding wedge needs a rising beach"},
+        BadAnswer{"WedgeWithZeroLattice",
+                  [](BeachAnswers& a) {
+                      a.wedge = "1";
+                      a.wedge_answers = "-0.1\n2.65\n0.8 0.4 0.4\n0.5 0 0.5";
+                  },
+                  "block discretisation size.*positive"}),
+    [](const ::testing::TestParamInfo<BadAnswer>& p) { return std::string(p.param.name); });
+
+TEST(BeachBadAnswer, ZeroAmplitudeIsStillWater) {
+    ScratchDir d("beach-still-wave");
+    set_case(2, 1, 1.0f);
+    BeachAnswers a;
+    a.wave = "1";
+    a.wave_answers = "0.5 5\n0.5 0.5\n0.5\n1.0\n0\n2.0";
+    run_beach(d.path(), a);
+    ASSERT_EQ(gc.np - gc.nb, 10 * 2);  // columns 0.5..5, levels 0.5 and 1.0
+    for (int i = gc.nb + 1; i <= gc.np; ++i) EXPECT_EQ(gp.up[i], 0.0f);
 }
 
 }  // namespace
