@@ -30,7 +30,8 @@ struct BoxCase {
     int i_kernel = 2, i_shepard = 0, i_visc = 3, i_BC_kind = 1;
     double h_SWL = 0.2, coef = 10;
     std::string box = "0.3 0.15 0.3", spacing = "0.03 0.03 0.03";
-    std::string gate;  // gate answers (X; Y range; Z range; velocity; tgate), or none
+    std::string wavemaker;  // paddle answers, or none
+    std::string gate;       // gate answers (X; Y range; Z range; velocity; tgate), or none
     // fluid: a block (X, Y, Z ranges) or free particles (position, velocity lines)
     std::vector<std::string> block;
     std::vector<std::pair<std::string, std::string>> free;
@@ -42,7 +43,9 @@ struct BoxCase {
         a << i_kernel << "\n1\n" << i_shepard << "\n" << i_visc << "\n1e-6\n" << h_SWL << "\n" << coef << "\n"
           << i_BC_kind << "\n";
         if (i_BC_kind == 1) a << "0.0\n";
-        a << "1\n1\n" << box << "\n" << spacing << "\n0\n0\n0\n0\n0\n0\n0\n";
+        a << "1\n1\n" << box << "\n" << spacing << "\n0\n0\n0\n0\n0\n0\n";
+        if (wavemaker.empty()) a << "0\n";
+        else a << "1\n" << wavemaker << "\n0\n";
         if (gate.empty()) a << "0\n";
         else a << "1\n" << gate << "\n0\n";
         if (!free.empty()) {
@@ -539,6 +542,41 @@ TEST(SolverMoving, WedgeSlidesAlongTheMeasuredHistory) {
         s_last = s;
     }
     EXPECT_NEAR(s_last, 0.03, 1e-7);
+}
+
+TEST(SolverMoving, PistonFollowsItsSinusoid) {
+    // One component from t = 0 (amplitude 0.05, period 0.5). The guard
+    // component that takes over has its origin at 100 tmax = 10 s, a whole
+    // number of periods, so the piston moves as x0 + A sin(w t).
+    ScratchDir d("solver-run-piston");
+    BoxCase c = gate_case();
+    c.gate.clear();
+    c.wavemaker = "1\n0.1\n0 0.6\n0 0.3\n0\n1\n0.05\n0.5\n0\n0";
+    c.times = "0.1 1";
+    generate(d, c);
+    RunResult r = solve(d);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(has_line(r.out, "Moving Objects: iopt_movingObject 1"));
+    EXPECT_TRUE(has_line(r.out, "Boundary particles with undefined normals (no repulsive force): 0"));
+    const int nbf = std::stoi(indat(d, 27)), nb = std::stoi(indat(d, 26));
+    ASSERT_GT(nb, nbf);
+    auto ip = read_fixed(d / "IPART");
+    auto det = words_of(d / "DETSCAL");
+    ASSERT_GE(det.size(), 10u);
+    const double A = 0.05, w = 2 * 3.1415927 / 0.5;
+    for (size_t k = 0; k < det.size(); ++k) {
+        const double t = std::stod(det[k][1]);
+        char name[20];
+        std::snprintf(name, sizeof name, "DETPART_%04zu", k + 1);
+        auto p = read_fixed(d / name);
+        for (int i = nbf; i < nb; ++i) {
+            ASSERT_NEAR(p[i].x(), ip[i].x() + A * std::sin(w * t), 1e-5) << name << " " << i;
+            // at t = 0 the blend with the resting component 0 halves the speed
+            const double blend = t == 0 ? 0.5 : 1.0;
+            ASSERT_NEAR(p[i].u(), blend * A * w * std::cos(w * t), 1e-4) << name << " " << i;
+            ASSERT_EQ(p[i].z(), ip[i].z());
+        }
+    }
 }
 
 // --------------------------------------------------- refused case files
