@@ -135,4 +135,29 @@ TEST(WedgeHistoryScript, WritesTheSlidingBlockLaw) {
     EXPECT_FALSE(fs::exists(bad + ".tmp"));
 }
 
+// The fixed endings of the beach dialogue through the real program: the
+// message on the console, status 1, no case file.
+TEST(BeachEndings, RealProgramStopsWithStatusOne) {
+    const std::string head =
+        "2\n1\n0\n3\n1.0e-6\n0.5\n10\n1\n0.0\n2\n1\n"  // options, beach, SC
+        "10 1 2\n0.5 0.5 0.5\n4\n10\n";
+    struct Case {
+        std::string rest, message;
+    } cases[] = {
+        {"0 0 1\n", "Not yet activated in code"},
+        {"0 2 0\n", "Not a valid Periodic Boundaries Option"},
+        {"0 0 0\n1\n0\n1\n1.0\n0 1\n0 2\n0\n1\n0.05\n1.0\n0\n0\n0\n0\n1\n",
+         " at the same time"},  // a paddle, then a wedge
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        ScratchDir d("beach-ending");
+        const auto r = fmtest::run_generator(d.path(), head + c.rest);
+        EXPECT_EQ(r.status, 1) << r.err;
+        EXPECT_TRUE(has_line(r.out, c.message)) << r.out;
+        EXPECT_FALSE(d.has("INDAT"));
+        EXPECT_FALSE(d.has("IPART"));
+    }
+}
+
 }  // namespace
