@@ -1,6 +1,7 @@
 // The interaction sweep: per-particle quantities, the walk over the cells
 // (half stencil of thirteen cells ahead, the cell itself, and the periodic
 // pairing of the last and first rows in y), and the rates for the step.
+#include "pair_loop.h"
 #include "state.h"
 #include "units.h"
 
@@ -124,6 +125,7 @@ void ac_3D() {
         }
     }
 
+    pack_slots_3D();
     // Lists: boundary i with fluid j, then fluid i with boundary and fluid j.
     for (int list_i = 1; list_i <= 2; ++list_i) {
         const int list_j_first = list_i == 1 ? 2 : 1;
@@ -139,6 +141,8 @@ void ac_3D() {
             if (nci[c] > 0) self_BC_3D(c, 1, list_i, list_j_first);
         if (cp.i_periodicOBs[2] == 1) periodic_pass(list_i, list_j_first);
     }
+
+    slot_copy.ready = false;
 
     for (int i = n0; i <= np; ++i) {
         pa.dudt[i] = sw.ax[i];

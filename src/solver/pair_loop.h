@@ -198,46 +198,137 @@ inline void evaluate_pair(int i, int j, int icell, int jcell, int k, float dx, f
     }
 }
 
-// All pairs of particle i of list list_i in icell with the particles j of
-// lists list_j_first..2 in jcell, each pair once, both receiving their
-// contributions. jrow > ncy marks jcell as the periodic image of a first-row
-// cell beyond the last row.
-template <class Model>
-[[gnu::flatten]] inline void pair_cells(int icell, int jcell, int k, int list_i, int list_j_first, int jrow) {
-    const int nci = gr.nc[list_i][icell];
-    if (nci <= 0) return;
-    bool any = false;
-    for (int l = list_j_first; l <= 2; ++l) any = any || gr.nc[l][jcell] > 0;
-    if (!any) return;
+// Positions of the listed particles in slot order, with their numbers, so
+// that the support test, by far the most frequent step, streams through
+// contiguous memory instead of gathering from three per-particle arrays.
+// ac_3D fills the copy after its preparation and withdraws it when it
+// returns; pair units called outside a sweep read the particle arrays.
+struct SlotEntry {
+    float x, y, z;
+    int n;
+};
+struct SlotCopy {
+    alignas(64) SlotEntry s[2][npar + 1];  // lists 1 and 2
+    bool ready;
+};
+inline SlotCopy slot_copy;
 
+inline void pack_slots_3D() {
+    for (int l = 1; l <= 2; ++l) {
+        SlotEntry* out = slot_copy.s[l - 1];
+        const int* il = gr.ilist[l];
+        for (int c = 1; c <= gr.nct; ++c) {
+            const int n = gr.nc[l][c];
+            if (n <= 0) continue;
+            for (int t = gr.ibeg[l][c], e = t + n; t < e; ++t) {
+                const int i = il[t];
+                out[t] = {pa.xp[i], pa.yp[i], pa.zp[i], i};
+            }
+        }
+    }
+    slot_copy.ready = true;
+}
+
+// The particles of list l in cell c: numbers and positions.
+template <bool packed>
+struct CellRun {
+    const SlotEntry* e;
+    const int* num;
+    int n;
+    CellRun(int l, int c) : n(gr.nc[l][c]) {
+        const int b = gr.ibeg[l][c];
+        if constexpr (packed)
+            e = slot_copy.s[l - 1] + b;
+        else
+            num = gr.ilist[l] + b;
+    }
+    int id(int a) const {
+        if constexpr (packed) return e[a].n;
+        else return num[a];
+    }
+    float x(int a) const {
+        if constexpr (packed) return e[a].x;
+        else return pa.xp[num[a]];
+    }
+    float y(int a) const {
+        if constexpr (packed) return e[a].y;
+        else return pa.yp[num[a]];
+    }
+    float z(int a) const {
+        if constexpr (packed) return e[a].z;
+        else return pa.zp[num[a]];
+    }
+};
+
+template <class Model, bool packed>
+inline void pair_cells_run(int icell, int jcell, int k, int list_i, int list_j_first, int jrow) {
     const bool periodic = jrow > gr.ncy;
     const float four_h = 4.0f * cp.h;
     const double ymin_c = cp.ymin_container_d, ymax_c = cp.ymax_container_d;
     const float fourh2 = kn.fourh2[k];
     float vmax = dr.visc_dt;
-    const int* li = gr.ilist[list_i] + gr.ibeg[list_i][icell];
-    for (int a = 0; a < nci; ++a) {
-        const int i = li[a];
-        const float xi = pa.xp[i], yi = pa.yp[i], zi = pa.zp[i];
+    const CellRun<packed> ri(list_i, icell);
+    for (int a = 0; a < ri.n; ++a) {
+        const int i = ri.id(a);
+        const float xi = ri.x(a), yi = ri.y(a), zi = ri.z(a);
         for (int l = list_j_first; l <= 2; ++l) {
-            const int ncj = gr.nc[l][jcell];
-            if (ncj <= 0) continue;
-            const int* lj = gr.ilist[l] + gr.ibeg[l][jcell];
-            for (int b = 0; b < ncj; ++b) {
-                const int j = lj[b];
-                const float dx = xi - pa.xp[j];
-                float dy = yi - pa.yp[j];
-                const float dz = zi - pa.zp[j];
+            const CellRun<packed> rj(l, jcell);
+            for (int b = 0; b < rj.n; ++b) {
+                const float dx = xi - rj.x(b);
+                float dy = yi - rj.y(b);
+                const float dz = zi - rj.z(b);
                 if (periodic && dy > four_h)
-                    dy = -(static_cast<float>(pa.yp[j] - ymin_c) +
-                           static_cast<float>(ymax_c - yi));
+                    dy = -(static_cast<float>(rj.y(b) - ymin_c) + static_cast<float>(ymax_c - yi));
                 const float rr2 = dx * dx + dy * dy + dz * dz;
                 if (rr2 > 1e-18f && rr2 < fourh2)
-                    evaluate_pair<Model, false>(i, j, icell, jcell, k, dx, dy, dz, rr2, vmax);
+                    evaluate_pair<Model, false>(i, rj.id(b), icell, jcell, k, dx, dy, dz, rr2,
+                                                vmax);
             }
         }
     }
     dr.visc_dt = vmax;
+}
+
+template <class Model, bool packed>
+inline void pair_self_run(int icell, int k, int list_i, int list_j_first) {
+    const float fourh2 = kn.fourh2[k];
+    float vmax = dr.visc_dt;
+    const CellRun<packed> ri(list_i, icell);
+    for (int a = 0; a < ri.n; ++a) {
+        const int i = ri.id(a);
+        const float xi = ri.x(a), yi = ri.y(a), zi = ri.z(a);
+        for (int l = list_j_first; l <= 2; ++l) {
+            const CellRun<packed> rj(l, icell);
+            for (int b = 0; b < rj.n; ++b) {
+                const int j = rj.id(b);
+                if (j == i) continue;
+                const float dx = xi - rj.x(b);
+                const float dy = yi - rj.y(b);
+                const float dz = zi - rj.z(b);
+                const float rr2 = dx * dx + dy * dy + dz * dz;
+                if (rr2 > 1e-18f && rr2 < fourh2)
+                    evaluate_pair<Model, true>(i, j, icell, icell, k, dx, dy, dz, rr2, vmax);
+            }
+        }
+    }
+    dr.visc_dt = vmax;
+}
+
+// All pairs of particle i of list list_i in icell with the particles j of
+// lists list_j_first..2 in jcell, each pair once, both receiving their
+// contributions. jrow > ncy marks jcell as the periodic image of a first-row
+// cell beyond the last row.
+template <class Model>
+[[gnu::flatten]] inline void pair_cells(int icell, int jcell, int k, int list_i, int list_j_first,
+                                        int jrow) {
+    if (gr.nc[list_i][icell] <= 0) return;
+    bool any = false;
+    for (int l = list_j_first; l <= 2; ++l) any = any || gr.nc[l][jcell] > 0;
+    if (!any) return;
+    if (slot_copy.ready)
+        pair_cells_run<Model, true>(icell, jcell, k, list_i, list_j_first, jrow);
+    else
+        pair_cells_run<Model, false>(icell, jcell, k, list_i, list_j_first, jrow);
 }
 
 // The ordered pairs (i, j), j != i, of particle i of list list_i and the
@@ -246,31 +337,11 @@ template <class Model>
 template <class Model>
 [[gnu::flatten]] inline void pair_self(int icell, int k, int list_i, int list_j_first) {
     if (list_i == 1 && !Model::self_pairs_of_boundary_i) return;
-    const int nci = gr.nc[list_i][icell];
-    if (nci <= 0) return;
-    const float fourh2 = kn.fourh2[k];
-    float vmax = dr.visc_dt;
-    const int* li = gr.ilist[list_i] + gr.ibeg[list_i][icell];
-    for (int a = 0; a < nci; ++a) {
-        const int i = li[a];
-        const float xi = pa.xp[i], yi = pa.yp[i], zi = pa.zp[i];
-        for (int l = list_j_first; l <= 2; ++l) {
-            const int ncj = gr.nc[l][icell];
-            if (ncj <= 0) continue;
-            const int* lj = gr.ilist[l] + gr.ibeg[l][icell];
-            for (int b = 0; b < ncj; ++b) {
-                const int j = lj[b];
-                if (j == i) continue;
-                const float dx = xi - pa.xp[j];
-                const float dy = yi - pa.yp[j];
-                const float dz = zi - pa.zp[j];
-                const float rr2 = dx * dx + dy * dy + dz * dz;
-                if (rr2 > 1e-18f && rr2 < fourh2)
-                    evaluate_pair<Model, true>(i, j, icell, icell, k, dx, dy, dz, rr2, vmax);
-            }
-        }
-    }
-    dr.visc_dt = vmax;
+    if (gr.nc[list_i][icell] <= 0) return;
+    if (slot_copy.ready)
+        pair_self_run<Model, true>(icell, k, list_i, list_j_first);
+    else
+        pair_self_run<Model, false>(icell, k, list_i, list_j_first);
 }
 
 // ---- repulsive-force boundary model (Monaghan & Kos 1999) ----
