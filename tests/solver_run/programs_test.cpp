@@ -377,6 +377,37 @@ TEST(SolverPhysics, WaterAtRestInAClosedTankStaysAtRest) {
     EXPECT_LT(pb, 2.0 * hydro);
 }
 
+TEST(SolverSchedule, DensityFilterOnlyWhenAskedForAndAfterTheFirstStep) {
+    // The filter changes densities and pressures only: with it, the state
+    // after step 1 has the same positions and other densities than without;
+    // with any option value but 1 the run is the same as without.
+    std::map<int, std::vector<std::vector<Rec>>> runs;  // i_shepard -> DETPART_0001, _0002
+    for (int shepard : {0, 1, 2}) {
+        ScratchDir d("solver-run-shepard");
+        BoxCase c = rest_tank();
+        c.i_shepard = shepard;
+        c.times = "0.0002 1";
+        c.det = "0.0001 0 1";
+        c.dt = "0.0001 0";
+        generate(d, c);
+        RunResult r = solve(d);
+        ASSERT_EQ(r.status, 0) << r.err;
+        runs[shepard] = {read_fixed(d / "DETPART_0001"), read_fixed(d / "DETPART_0002")};
+    }
+    const auto& off = runs[0];
+    const auto& on = runs[1];
+    ASSERT_EQ(off[0].size(), on[0].size());
+    int changed = 0;
+    for (size_t i = 0; i < off[0].size(); ++i) {
+        for (int c = 0; c < 6; ++c) ASSERT_EQ(on[0][i].v[c], off[0][i].v[c]) << i;
+        if (on[0][i].rho() != off[0][i].rho()) ++changed;
+    }
+    EXPECT_GT(changed, 0) << "no density filtered after step 1";
+    for (int k = 0; k < 2; ++k)
+        for (size_t i = 0; i < off[k].size(); ++i)
+            for (int c = 0; c < 12; ++c) ASSERT_EQ(runs[2][k][i].v[c], off[k][i].v[c]) << i;
+}
+
 TEST(SolverPhysics, DamBreakKeepsItsParticlesAndMassAndSurges) {
     ScratchDir d("solver-run-dambreak");
     BoxCase c;
