@@ -1,5 +1,6 @@
 // Box domain: a rectangular tank of five fixed walls on the lattice, with
 // optional interior walls, obstacles, paddles and gates, then the water.
+#include <cmath>
 #include <cstdio>
 #include <string>
 
@@ -26,8 +27,17 @@ void close_aux(std::FILE*& f, const char* name) {
     if (bad) fm::die(std::string("FLUXMAREgen_3D: cannot write the file ") + name);
 }
 
-// Last lattice index along a length: nearest integer to the quotient.
-int last_index(float len, float d) { return fm::nint(static_cast<double>(len) / d); }
+// Last lattice index along a length: nearest integer to the quotient. A
+// zero spacing (or a length too large) has no lattice index.
+int last_index(float len, float d, const char* axis) {
+    const double q = static_cast<double>(len) / d;
+    if (!std::isfinite(q) || std::fabs(q) > 2147483647.0)
+        fm::die(std::string("FLUXMAREgen_3D: answers to \" Box dimension LX,LY,LZ?\" and \" Spacing "
+                            "dx,dy,dz?\": the length in ") +
+                axis + " is " + fm::fmt_real(len) + " and the spacing " + fm::fmt_real(d) +
+                ", expected a spacing that divides the length into a finite number of steps");
+    return fm::nint(q);
+}
 
 }  // namespace
 
@@ -49,9 +59,9 @@ void BOX(float g, float expont, float& dx, float& dy, float& dz) {
     ask_echo(theta);
     const float theta_rad = theta * gc.pi / 180.0f;
 
-    const int nx = last_index(gc.vlx, dx);
-    const int ny = last_index(gc.vly, dy);
-    const int nz = last_index(gc.vlz, dz);
+    const int nx = last_index(gc.vlx, dx, "x");
+    const int ny = last_index(gc.vly, dy, "y");
+    const int nz = last_index(gc.vlz, dz, "z");
     say(" Dimension (pixels)", nx, ny, nz);
 
     // Fixed walls.
