@@ -172,3 +172,20 @@ TEST(Box, ExampleCases) {
         EXPECT_EQ(lines_of(d / "FLUXMARE.mak")[0], "FC=g++ -O3 -flto");
     }
 }
+
+TEST(Box, LatticeWithoutAFiniteSizeIsRefused) {
+    // A zero spacing, or a length beyond single precision, has no last
+    // lattice index: the run ends naming the two questions.
+    for (const char* box : {"0.4 0.4 0.4\n0.1 0.1 0\n0\n0\n", "0.4 1e39 0.4\n0.1 0.1 0.1\n0\n0\n",
+                            "0 0.4 0.4\n0 0.1 0.1\n0\n0\n"}) {
+        SCOPED_TRACE(box);
+        ScratchDir d("box-no-lattice");
+        Case c;
+        c.box = box;
+        RunResult r = run_generator(d.path(), c.text());
+        EXPECT_EQ(r.status, 1);
+        EXPECT_NE(r.err.find("\" Spacing dx,dy,dz?\""), std::string::npos) << r.err;
+        EXPECT_FALSE(has_line(r.out, "End"));
+        EXPECT_FALSE(d.has("INDAT"));
+    }
+}
