@@ -62,7 +62,9 @@ void side_face(int& nn, const WedgeLattice& w, float y, bool far_side) {
                         // when the previous column holds two points or
                         // more). Two points of one level would give a
                         // tangent along x and no normal at all.
-                        c5 = nn - 2;
+                        // A face of one level has no such point; the
+                        // pointer then stays on the face.
+                        c5 = nn - 2 > face_start ? nn - 2 : nn;
                         c6 = nn;
                         int top = nn - 1;  // top of column ii
                         for (int ii = i - 1; ii >= w.iS && top > face_start; --ii) {
@@ -71,7 +73,7 @@ void side_face(int& nn, const WedgeLattice& w, float y, bool far_side) {
                                 c5 = top - 1;
                                 break;
                             }
-                            if (hh == 0) top -= 1;  // an empty column holds no point
+                            if (hh == 0) top -= 1;  // a one-point column (an empty one holds none)
                         }
                     }
                 } else if (k == w.kT) {
