@@ -501,8 +501,15 @@ float console_value(const std::string& out, const std::string& label, int index)
 }
 
 TEST(SolverMoving, GateMovesAtItsVelocityFromTgateAndStopsAtTheGridTop) {
+    // A second gate is laid too; only the first block of the gate file is
+    // read, so the second one stays where it was laid.
     ScratchDir d("solver-run-gate");
-    generate(d, gate_case());
+    BoxCase c = gate_case();
+    c.gate += "\n1\n0.8\n0 0.6\n0 0.2\n-1 0 -1\n0";
+    generate(d, c);
+    const auto gate_file = words_of(d / "gate");
+    ASSERT_EQ(gate_file.size(), 9u);
+    const int gate_end = std::stoi(gate_file[2][0]);
     RunResult r = solve(d);
     ASSERT_EQ(r.status, 0) << r.err;
     const int nbf = std::stoi(indat(d, 27)), nb = std::stoi(indat(d, 26));
@@ -510,6 +517,7 @@ TEST(SolverMoving, GateMovesAtItsVelocityFromTgateAndStopsAtTheGridTop) {
     // A gate lays no neighbour pointers: its normals are undefined.
     EXPECT_TRUE(has_line(r.out, "Boundary particles with undefined normals (no repulsive force): " +
                                     std::to_string(nb - nbf)));
+    ASSERT_LT(gate_end, nb);
     const float zmax0 = console_value(r.out, "zmin, zmax = ", 1);
     auto ip = read_fixed(d / "IPART");
     auto det = words_of(d / "DETSCAL");
@@ -521,7 +529,9 @@ TEST(SolverMoving, GateMovesAtItsVelocityFromTgateAndStopsAtTheGridTop) {
         char name[20];
         std::snprintf(name, sizeof name, "DETPART_%04zu", k + 1);
         auto s = read_fixed(d / name);
-        for (int i = nbf; i < nb; ++i) {
+        for (int i = gate_end; i < nb; ++i)
+            for (int c = 0; c < 6; ++c) ASSERT_EQ(s[i].v[c], ip[i].v[c]) << name << " " << i;
+        for (int i = nbf; i < gate_end; ++i) {
             ASSERT_NEAR(s[i].x(), ip[i].x() + 0.5 * 0.01 * moves, 1e-5) << name << " " << i;
             ASSERT_NEAR(s[i].z(), std::min(ip[i].z() + 2.0 * 0.01 * moves, double(zmax0)), 1e-5) << name;
             ASSERT_EQ(s[i].u(), moves ? 0.5f : 0.0f);
@@ -721,6 +731,25 @@ TEST(SolverLoading, RefusesBadCaseFilesWithOneLineNamingFileAndLine) {
             EXPECT_NE(r.err.find(piece), std::string::npos) << rc.what << ": \"" << piece << "\" not in " << r.err;
         EXPECT_FALSE(d.has("EPART")) << rc.what;
     }
+}
+
+TEST(SolverLoading, CaseSummaryOnTheConsole) {
+    // gamma = 6.5 gives the integer power 7 (halves away from zero).
+    ScratchDir d("solver-run-summary");
+    generate(d, free_flight());
+    set_line(d / "INDAT", 12, "6.5");
+    set_line(d / "INDAT", 30, "0.0");
+    RunResult r = solve(d);
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string np = indat(d, 25), nb = indat(d, 26);
+    for (const std::string& l :
+         {std::string("Periodicity "), std::string("Y-Direction: 0"),
+          "np, nb, nbf, ivar_dt, dt " + np + " " + nb + " " + nb + " 0 0.01", std::string("h = 0.08660254"),
+          std::string("(dx,dy,dz)= 0.1 0.1 0.1"), std::string("Still Water Depth h_SWL = 0.5"),
+          std::string("Integer gamma, i_gamma = nint(gamma) = 7"), std::string("lattice    1"),
+          std::string("vnorm_mass 1.0"), std::string("Moving Objects: iopt_movingObject 0"),
+          " All " + np + " initial points read successfully", std::string(" -- Kernel Information --")})
+        EXPECT_TRUE(has_line(r.out, l)) << l << "\n" << r.out;
 }
 
 TEST(SolverLoading, CapacitiesAcceptTheLargestCases) {
