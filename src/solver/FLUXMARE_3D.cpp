@@ -18,7 +18,7 @@ float cpu_seconds() { return static_cast<float>(std::clock()) / static_cast<floa
 
 std::FILE* create(const std::string& name) {
     std::FILE* f = std::fopen(name.c_str(), "w");
-    if (!f) fm::die(name + ": line 1: cannot create the output file");
+    if (!f) fm::die(name + ": cannot create the output file in the working directory");
     return f;
 }
 

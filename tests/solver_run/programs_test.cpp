@@ -704,6 +704,8 @@ TEST(SolverLoading, RefusesBadCaseFilesWithOneLineNamingFileAndLine) {
              set_line(d / "INDAT", 25, "25000");
              set_line(d / "INDAT", 26, "20000");
          }, {}, "nb_max in common!"},
+        {"history file that cannot be created", [](const ScratchDir& d) { fs::create_directory(d / "DT"); },
+         {"DT: cannot create"}},
         // Options the linked units do not serve.
         {"kernel", [](const ScratchDir& d) { set_line(d / "INDAT", 1, "3"); },
          {"INDAT", "i_kernel = 3", "kernel_quadratic_3D"}},
