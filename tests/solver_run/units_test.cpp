@@ -251,6 +251,13 @@ TEST_F(SolverUnits, VariableTimeStepTieGoesToTheLaterParticle) {
     EXPECT_NEAR(dr.dt1, std::sqrt(0.01 / 39.81), 1e-6);
 }
 
+TEST_F(SolverUnits, VariableTimeStepWithoutParticlesKeepsTheStep) {
+    case_of(3);  // boundary particles only
+    variable_time_step_3D();
+    EXPECT_EQ(dr.dt_new, cp.dt);
+    EXPECT_EQ(dr.i_fmax, 0);
+}
+
 // ------------------------------------------------------- limits check
 
 TEST_F(SolverUnits, LimitsCheckParksAParticleBeyondTheContainer) {
