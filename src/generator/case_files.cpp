@@ -1,6 +1,8 @@
 // Case files: INDAT (35 parameters, one per line), IPART (one fixed-format
 // record of 12 fields of 16 characters per particle) and matlabin.
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -28,6 +30,34 @@ void finish(std::FILE* f, const char* name) {
         std::remove(name);
         fm::die(std::string("FLUXMAREgen_3D: cannot write the file ") + name);
     }
+}
+
+// The 16-character field of fm::e16 with one conversion instead of three
+// (IPART holds up to 2.7 million fields).
+void field16(char* out, float v) {
+    if (!std::isfinite(v) || v == 0.0f) {
+        fm::e16(out, v);
+        return;
+    }
+    char sci[32];
+    std::snprintf(sci, sizeof sci, "%.7e", std::fabs(static_cast<double>(v)));
+    // sci = "D.DDDDDDDe+XX": a float's decimal exponent has two digits.
+    const int e10 = std::atoi(sci + 10) + 1;
+    char* p = out;
+    *p++ = ' ';
+    if (v > 0.0f) *p++ = ' ';
+    else *p++ = '-';
+    *p++ = '0';
+    *p++ = '.';
+    *p++ = sci[0];
+    std::memcpy(p, sci + 2, 7);
+    p += 7;
+    *p++ = 'E';
+    *p++ = e10 < 0 ? '-' : '+';
+    const int a = std::abs(e10);
+    *p++ = static_cast<char>('0' + a / 10);
+    *p++ = static_cast<char>('0' + a % 10);
+    *p = '\0';
 }
 
 template <class T>
@@ -92,7 +122,7 @@ void write_IPART() {
                             gp.wp[i], gp.rhop[i], gp.p[i], gp.pm[i]};
         char field[17];
         for (int k = 0; k < 9; ++k) {
-            fm::e16(field, v[k]);
+            field16(field, v[k]);
             std::memcpy(rec + 16 * k, field, 16);
         }
         std::fwrite(rec, 1, 193, f);
