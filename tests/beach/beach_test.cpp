@@ -285,7 +285,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "block discretisation size.*positive"}),
     [](const ::testing::TestParamInfo<BadAnswer>& p) { return std::string(p.param.name); });
 
-TEST(BeachBadAnswer, ZeroAmplitudeIsStillWater) {
+TEST(SolitaryWaveAnswers, ZeroAmplitudeIsStillWater) {
     ScratchDir d("beach-still-wave");
     set_case(2, 1, 1.0f);
     BeachAnswers a;
