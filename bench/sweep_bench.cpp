@@ -4,9 +4,11 @@
 // per particle; the cost per particle should not grow with the size.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <random>
+#include <vector>
 
 #include "grid_setup.h"
 #include "kernel_tables.h"
@@ -155,8 +157,19 @@ void BM_lists(benchmark::State& state) {
         benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
+// The machine is shared: run with --benchmark_repetitions=N and compare the
+// minima, which noise from other processes can only raise.
+double min_of(const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); }
+
+BENCHMARK(BM_sweep)
+    ->Arg(25000)
+    ->Arg(50000)
+    ->Arg(100000)
+    ->Arg(200000)
+    ->Unit(benchmark::kMillisecond)
+    ->ComputeStatistics("min", min_of);
+BENCHMARK(BM_lists)->Arg(25000)->Arg(200000)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
-BENCHMARK(BM_sweep)->Arg(25000)->Arg(50000)->Arg(100000)->Arg(200000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_lists)->Arg(25000)->Arg(200000)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();
