@@ -1,6 +1,8 @@
 # Sweep benchmarks of the variant units: one program per kernel and boundary
 # model, each linked (with LTO) from the fixed units, the laminar + SPS
-# viscous units and the predictor-corrector step.
+# viscous units and the predictor-corrector step. Built on demand, by the
+# target variants_sweep_benchmarks.
+add_custom_target(variants_sweep_benchmarks)
 set(FM_VARIANT_BENCH_FIXED ${FM_FIXED_UNITS})
 list(REMOVE_ITEM FM_VARIANT_BENCH_FIXED FLUXMARE_3D)
 foreach(bc 1 2)
@@ -14,7 +16,8 @@ foreach(bc 1 2)
     list(GET kv 0 kname)
     list(GET kv 1 kvalue)
     set(target variants_sweep_bc${bc}_${kname})
-    add_executable(${target} ${CMAKE_CURRENT_LIST_DIR}/variants_sweep.cpp)
+    add_executable(${target} EXCLUDE_FROM_ALL ${CMAKE_CURRENT_LIST_DIR}/variants_sweep.cpp)
+    add_dependencies(variants_sweep_benchmarks ${target})
     target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR}/src)
     target_compile_definitions(${target} PRIVATE FM_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
                                FM_GEN_EXE="$<TARGET_FILE:FLUXMAREgen_3D>"
