@@ -41,8 +41,10 @@ void snapshot(const char* prefix, int n, std::FILE* scal) {
 int non_finite_particles() {
     int n = 0;
     for (int i = cp.nstart; i <= cp.np; ++i) {
-        const float s = pa.xp[i] + pa.yp[i] + pa.zp[i] + pa.up[i] + pa.vp[i] + pa.wp[i] + pa.rhop[i] + pa.p[i];
-        if (!std::isfinite(s)) ++n;
+        const float v[8] = {pa.xp[i], pa.yp[i], pa.zp[i], pa.up[i], pa.vp[i], pa.wp[i], pa.rhop[i], pa.p[i]};
+        bool finite = true;
+        for (float x : v) finite = finite && std::isfinite(x);
+        if (!finite) ++n;
     }
     return n;
 }
