@@ -28,20 +28,44 @@ struct Pos {
     float x, y, z;
 };
 
-// A fresh generator state with the constants of the main dialogue, the
-// chosen boundary model and the auxiliary files open in a scratch directory.
+// A fresh generator state with the constants of the main dialogue and the
+// chosen boundary model, as a domain builder hands it to its objects.
+inline void fresh_state(int bc_kind) {
+    gen::reset_generator_state();
+    gc.g = 9.81f;
+    gc.rho0 = 1000.0f;
+    gc.pi = 3.1415927f;
+    gc.gamma = 7.0f;
+    gc.expont = 1.0f / 7.0f;
+    gc.i_BC_kind = bc_kind;
+    gc.i_geometry = 1;
+    gc.laying_boundary = true;
+}
+
+// For the statement of a death test: a fresh state, anonymous auxiliary
+// files, the answers on standard input and the console into the file
+// `console`; then fn, which is expected to end the program.
+inline void run_to_end(int bc_kind, const std::string& answers, const std::function<void()>& fn,
+                       const std::string& console = "/dev/null") {
+    fresh_state(bc_kind);
+    gobj.f_obstacle = std::tmpfile();
+    gobj.f_wavemaker = std::tmpfile();
+    gobj.f_gate = std::tmpfile();
+    if (!std::freopen(console.c_str(), "w", stdout)) return;
+    static std::istringstream in;
+    in.str(answers);
+    in.clear();
+    std::cin.rdbuf(in.rdbuf());
+    std::cin.clear();
+    fn();
+}
+
+// The state of fresh_state with the auxiliary files open in a scratch
+// directory.
 class Builder {
 public:
-    explicit Builder(int bc_kind, const std::string& name = "objects") : dir_(name) {
-        gen::reset_generator_state();
-        gc.g = 9.81f;
-        gc.rho0 = 1000.0f;
-        gc.pi = 3.1415927f;
-        gc.gamma = 7.0f;
-        gc.expont = 1.0f / 7.0f;
-        gc.i_BC_kind = bc_kind;
-        gc.i_geometry = 1;
-        gc.laying_boundary = true;
+    explicit Builder(int bc_kind) : dir_("objects-" + std::to_string(++serial())) {
+        fresh_state(bc_kind);
         gobj.f_obstacle = std::fopen((dir_ / "obstacle").c_str(), "w");
         gobj.f_wavemaker = std::fopen((dir_ / "wavemaker").c_str(), "w");
         gobj.f_gate = std::fopen((dir_ / "gate").c_str(), "w");
@@ -85,6 +109,10 @@ public:
     const fs::path& dir() const { return dir_.path(); }
 
 private:
+    static int& serial() {
+        static int n = 0;
+        return n;
+    }
     fmtest::ScratchDir dir_;
 };
 

@@ -147,41 +147,30 @@ TEST(Obstacle, UnknownKind) {
         EXPECT_EQ(lay(b, answers(3, 1, "0.2 0.1", "0 0.1", "0 0.1", "90"), 5), 5);
     }
     const std::string console = testing::TempDir() + "obstacle_kind_console.txt";
-    EXPECT_EXIT(
-        {
-            Builder b(2);
-            std::FILE* keep = std::freopen(console.c_str(), "w", stdout);
-            (void)keep;
-            std::istringstream in(answers(3, 1, "0 0.1", "0 0.1", "0 0.1", "90"));
-            std::cin.rdbuf(in.rdbuf());
-            int nn = 0;
-            gen::OBSTACLE(nn, d, d, d, 0.0f, 0.0f, 1);
-        },
-        testing::ExitedWithCode(1), "");
+    int nn = 0;
+    EXPECT_EXIT(run_to_end(2, answers(3, 1, "0 0.1", "0 0.1", "0 0.1", "90"),
+                           [&] { gen::OBSTACLE(nn, d, d, d, 0.0f, 0.0f, 1); }, console),
+                testing::ExitedWithCode(1), "");
     const std::string out = fmtest::slurp(console);
     EXPECT_TRUE(fmtest::has_line(out, " Not a valid option")) << out;
     EXPECT_FALSE(fmtest::has_line(out, "End of obstacle at 0"));
 }
 
 TEST(Obstacle, RefusedAnswers) {
-    EXPECT_EXIT(
-        {
-            Builder b(2);
-            lay(b, answers(1, 0, "0 0.1", "0 0.1", "0 0.1", "90"));
-        },
-        testing::ExitedWithCode(1), "Density of points.*positive integer");
-    EXPECT_EXIT(
-        {
-            Builder b(2);
-            lay(b, answers(1, 1, "0 0.1", "0 0.1", "0 0.1", "0"));
-        },
-        testing::ExitedWithCode(1), "slope in X direction.*flat");
-    EXPECT_EXIT(
-        {
-            Builder b(2);
-            lay(b, "1\nx\n");
-        },
-        testing::ExitedWithCode(1), "Density of points.*expected an integer");
+    struct Case {
+        std::string answers;
+        const char* message;
+    } cases[] = {
+        {answers(1, 0, "0 0.1", "0 0.1", "0 0.1", "90"), "Density of points.*positive integer"},
+        {answers(1, -2, "0 0.1", "0 0.1", "0 0.1", "90"), "Density of points.*positive integer"},
+        {answers(1, 1, "0 0.1", "0 0.1", "0 0.1", "0"), "slope in X direction.*flat"},
+        {"1\nx\n", "Density of points.*expected an integer"},
+    };
+    for (const Case& c : cases) {
+        int nn = 0;
+        EXPECT_EXIT(run_to_end(2, c.answers, [&] { gen::OBSTACLE(nn, d, d, d, 0.0f, 0.0f, 1); }),
+                    testing::ExitedWithCode(1), c.message);
+    }
 }
 
 }  // namespace

@@ -135,12 +135,8 @@ TEST(Wall, EveryKindWarnsUnderRepulsiveForceModel) {
 }
 
 TEST(Wall, ZeroSpacingIsRefused) {
-    EXPECT_EXIT(
-        {
-            Builder b(2);
-            int nn = 0;
-            b.run(plain, [&] { gen::WALL(nn, d, 0.0f, d, 0.0f, 0.0f); });
-        },
+    int nn = 0;
+    EXPECT_EXIT(run_to_end(2, plain, [&] { gen::WALL(nn, d, 0.0f, d, 0.0f, 0.0f); }),
         testing::ExitedWithCode(1), "interior wall: lattice index");
 }
 

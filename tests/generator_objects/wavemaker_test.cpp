@@ -186,14 +186,8 @@ TEST(Wavemaker, AHundredComponentsFit) {
 TEST(Wavemaker, RefusedAnswers) {
     const std::string console = testing::TempDir() + "wavemaker_refused.txt";
     auto run_to_file = [&](const std::string& a) {
-        Builder b(2);
-        std::string out;
         int nn = 0;
-        std::FILE* keep = std::freopen(console.c_str(), "w", stdout);
-        (void)keep;
-        std::istringstream in(a);
-        std::cin.rdbuf(in.rdbuf());
-        gen::WAVEMAKER(nn, d, d, d, 0.0f, 0.0f);
+        run_to_end(2, a, [&] { gen::WAVEMAKER(nn, d, d, d, 0.0f, 0.0f); }, console);
     };
     EXPECT_EXIT(run_to_file("3\n"), testing::ExitedWithCode(1), "");
     EXPECT_TRUE(fmtest::has_line(fmtest::slurp(console), "Incorrect Paddle Type"));
