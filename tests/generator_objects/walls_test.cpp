@@ -68,6 +68,21 @@ TEST(Wall, SlopingFloorStartsAtFloorLevel) {
     EXPECT_TRUE(fmtest::has_line(out, "2 0 3 4")) << out;
 }
 
+// A floor rising at 45 degrees in y: column j starts at level j.
+TEST(Wall, FloorInclinedInY) {
+    Builder b(2);
+    const float theta = 45.0f * 3.1415927f / 180.0f;
+    int nn = 0;
+    b.run(plain, [&] { gen::WALL(nn, d, d, d, 0.0f, theta); });
+    // Levels 0..3, 1..3, 2..3; partners 3 + 2 (the third column is beyond YYmax).
+    EXPECT_EQ(count_at_x(1, nn, 0.5f), 4 + 3 + 2);
+    EXPECT_EQ(count_at_x(1, nn, 0.55f), 3 + 2);
+    EXPECT_FALSE(has_point(1, nn, 0.5f, 0.2f, 0.1f));
+    EXPECT_TRUE(has_point(1, nn, 0.5f, 0.2f, 0.2f));
+    const std::string out = b.run(plain, [&] { gen::WALL(nn, d, d, d, 0.0f, 0.0f); });
+    EXPECT_TRUE(fmtest::has_line(out, "2 0 3 2")) << out;
+}
+
 // The rectangle of a slot is closed: points on its edges are left out.
 TEST(Wall, SlotRemovesClosedRectangle) {
     Builder b(2);
