@@ -332,7 +332,7 @@ TEST(SolverSchedule, SnapshotCounterWidensBeyondFourDigits) {
 BoxCase rest_tank() {
     BoxCase c;
     c.block = {"0.03 0.27", "0.06 0.12", "0 0.2"};
-    c.times = "0.1 0.05";
+    c.times = "0.1 0.02";
     return c;
 }
 
@@ -375,6 +375,27 @@ TEST(SolverPhysics, WaterAtRestInAClosedTankStaysAtRest) {
     const double hydro = 1000.0 * g * (H - zb);
     EXPECT_GT(pb, 0.7 * hydro);
     EXPECT_LT(pb, 2.0 * hydro);
+    // Inside the water, over the snapshots, pressure falls linearly with
+    // height at about rho0 g (the repulsive side walls squeeze the water in
+    // proportion to depth and steepen it) and vanishes at the surface.
+    double n = 0, sz = 0, sp = 0, szz = 0, szp = 0;
+    for (const char* f : {"PART_0001", "PART_0002", "PART_0003", "PART_0004", "EPART"}) {
+        auto snap = read_fixed(d / f);
+        ASSERT_EQ(snap.size(), size_t(np)) << f;
+        for (int i = nb; i < np; ++i) {
+            const double z = snap[i].z(), pr = snap[i].p();
+            if (z < 0.05 || z > 0.17) continue;  // clear of the floor and the surface
+            n += 1;
+            sz += z;
+            sp += pr;
+            szz += z * z;
+            szp += z * pr;
+        }
+    }
+    const double slope = (n * szp - sz * sp) / (n * szz - sz * sz), p0 = (sp - slope * sz) / n;
+    EXPECT_GT(-slope, 0.8 * 1000.0 * g);
+    EXPECT_LT(-slope, 1.5 * 1000.0 * g);
+    EXPECT_NEAR(-p0 / slope, H, 0.5 * 0.03) << "level of zero pressure";
 }
 
 TEST(SolverSchedule, DensityFilterOnlyWhenAskedForAndAfterTheFirstStep) {
