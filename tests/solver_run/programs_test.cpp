@@ -694,6 +694,13 @@ TEST(SolverLoading, RefusesBadCaseFilesWithOneLineNamingFileAndLine) {
              for (auto& x : l) s += x + "\n";
              spit(d / "NORMALS.init", s);
          }, {"NORMALS.init: line 10", "an integer"}},
+        {"normal pointer to no particle", [](const ScratchDir& d) {
+             auto l = lines_of(d / "NORMALS.init");
+             l[11].replace(167, 6, "     0");
+             std::string s;
+             for (auto& x : l) s += x + "\n";
+             spit(d / "NORMALS.init", s);
+         }, {"NORMALS.init: line 12", "neighbour numbers", "found 0"}},
         {"missing gate", [](const ScratchDir& d) { fs::remove(d / "gate"); }, {"gate: line 1"}},
         {"gate without its block", [](const ScratchDir& d) { spit(d / "gate", "1\n3\n"); },
          {"gate: line 2", "gate_end"}},
@@ -704,6 +711,9 @@ TEST(SolverLoading, RefusesBadCaseFilesWithOneLineNamingFileAndLine) {
         {"too many wave components", [](const ScratchDir& d) {
              spit(d / "wavemaker", "1\n1\n1\n2\n0.1\n0.05\n0\n0\n0.1\n0\n1000\n");
          }, {"wavemaker: line 11", "nfreq", "1000"}},
+        {"zero wave period", [](const ScratchDir& d) {
+             spit(d / "wavemaker", "1\n1\n1\n2\n0.1\n0.05\n0\n0\n0.1\n0\n1\n0.05\n0.0\n0\n0\n");
+         }, {"wavemaker: line 13", "Period(1)"}},
         {"short wave component", [](const ScratchDir& d) {
              spit(d / "wavemaker", "1\n1\n1\n2\n0.1\n0.05\n0\n0\n0.1\n0\n2\n0.05\n1.0\n0\n0\n0.05\n");
          }, {"wavemaker: line ", "Period(2)", "end of input"}},
@@ -732,6 +742,8 @@ TEST(SolverLoading, RefusesBadCaseFilesWithOneLineNamingFileAndLine) {
          {"INDAT", "i_kernel = 3", "kernel_quadratic_3D"}},
         {"viscosity", [](const ScratchDir& d) { set_line(d / "INDAT", 4, "1"); },
          {"INDAT", "i_visc = 1", "viscosity_laminar+SPS_3D"}},
+        {"closing unit", [](const ScratchDir& d) { set_line(d / "INDAT", 4, "4"); },
+         {"INDAT", "i_visc = 4", "correct_SPS_3D"}},
         {"boundary model", [](const ScratchDir& d) { set_line(d / "INDAT", 5, "2"); },
          {"INDAT", "i_BC_kind = 2", "self_BC_Monaghan_3D"}},
         {"time stepping", [](const ScratchDir& d) { set_line(d / "INDAT", 2, "2"); },
