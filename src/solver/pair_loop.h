@@ -33,6 +33,7 @@
 #pragma once
 
 #include <cmath>
+#include <cstring>
 
 #include "state.h"
 #include "units.h"
@@ -200,29 +201,36 @@ inline void evaluate_pair(int i, int j, int icell, int jcell, int k, float dx, f
 
 // Positions of the listed particles in slot order, with their numbers, so
 // that the support test, by far the most frequent step, streams through
-// contiguous memory instead of gathering from three per-particle arrays.
-// ac_3D fills the copy after its preparation and withdraws it when it
-// returns; pair units called outside a sweep read the particle arrays.
-struct SlotEntry {
-    float x, y, z;
-    int n;
-};
+// contiguous memory (four candidates at a time) instead of gathering from
+// three per-particle arrays. ac_3D fills the copy after its preparation and
+// withdraws it when it returns; pair units called outside a sweep read the
+// particle arrays. The arrays run a few slots past the capacity so that the
+// last group of four may read beyond the end of a run.
 struct SlotCopy {
-    alignas(64) SlotEntry s[2][npar + 1];  // lists 1 and 2
+    alignas(64) float x[2][npar + 8];
+    alignas(64) float y[2][npar + 8];
+    alignas(64) float z[2][npar + 8];
+    alignas(64) int n[2][npar + 8];
     bool ready;
 };
 inline SlotCopy slot_copy;
 
 inline void pack_slots_3D() {
     for (int l = 1; l <= 2; ++l) {
-        SlotEntry* out = slot_copy.s[l - 1];
+        float* x = slot_copy.x[l - 1];
+        float* y = slot_copy.y[l - 1];
+        float* z = slot_copy.z[l - 1];
+        int* num = slot_copy.n[l - 1];
         const int* il = gr.ilist[l];
         for (int c = 1; c <= gr.nct; ++c) {
             const int n = gr.nc[l][c];
             if (n <= 0) continue;
             for (int t = gr.ibeg[l][c], e = t + n; t < e; ++t) {
                 const int i = il[t];
-                out[t] = {pa.xp[i], pa.yp[i], pa.zp[i], i};
+                x[t] = pa.xp[i];
+                y[t] = pa.yp[i];
+                z[t] = pa.zp[i];
+                num[t] = i;
             }
         }
     }
@@ -232,33 +240,65 @@ inline void pack_slots_3D() {
 // The particles of list l in cell c: numbers and positions.
 template <bool packed>
 struct CellRun {
-    const SlotEntry* e;
+    const float *xs, *ys, *zs;
     const int* num;
     int n;
     CellRun(int l, int c) : n(gr.nc[l][c]) {
         const int b = gr.ibeg[l][c];
-        if constexpr (packed)
-            e = slot_copy.s[l - 1] + b;
-        else
+        if constexpr (packed) {
+            xs = slot_copy.x[l - 1] + b;
+            ys = slot_copy.y[l - 1] + b;
+            zs = slot_copy.z[l - 1] + b;
+            num = slot_copy.n[l - 1] + b;
+        } else {
             num = gr.ilist[l] + b;
+        }
     }
-    int id(int a) const {
-        if constexpr (packed) return e[a].n;
-        else return num[a];
-    }
+    int id(int a) const { return num[a]; }
     float x(int a) const {
-        if constexpr (packed) return e[a].x;
+        if constexpr (packed) return xs[a];
         else return pa.xp[num[a]];
     }
     float y(int a) const {
-        if constexpr (packed) return e[a].y;
+        if constexpr (packed) return ys[a];
         else return pa.yp[num[a]];
     }
     float z(int a) const {
-        if constexpr (packed) return e[a].z;
+        if constexpr (packed) return zs[a];
         else return pa.zp[num[a]];
     }
 };
+
+// Support test of particle i at (xi, yi, zi) against the run rj, four
+// candidates at a time; calls f(b, dx, dy, dz, rr2) for every candidate b
+// with 1e-18 < rr2 < fourh2, in run order. The lane arithmetic is that of
+// the scalar test, so the pair quantities are the same to the bit.
+using v4f = float __attribute__((vector_size(16)));
+using v4i = int __attribute__((vector_size(16)));
+
+inline v4f load4(const float* p) {
+    v4f v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+template <class F>
+inline void support_test4(const CellRun<true>& rj, float xi, float yi, float zi, float fourh2,
+                          F&& f) {
+    const v4f xi4 = {xi, xi, xi, xi}, yi4 = {yi, yi, yi, yi}, zi4 = {zi, zi, zi, zi};
+    const v4f lo = {1e-18f, 1e-18f, 1e-18f, 1e-18f}, hi = {fourh2, fourh2, fourh2, fourh2};
+    for (int b = 0; b < rj.n; b += 4) {
+        const v4f dx = xi4 - load4(rj.xs + b);
+        const v4f dy = yi4 - load4(rj.ys + b);
+        const v4f dz = zi4 - load4(rj.zs + b);
+        const v4f rr2 = dx * dx + dy * dy + dz * dz;
+        const v4i ok = (rr2 > lo) & (rr2 < hi);
+        if (!(ok[0] | ok[1] | ok[2] | ok[3])) continue;
+        const int m = rj.n - b < 4 ? rj.n - b : 4;
+        for (int t = 0; t < m; ++t)
+            if (ok[t]) f(b + t, dx[t], dy[t], dz[t], rr2[t]);
+    }
+}
 
 template <class Model, bool packed>
 inline void pair_cells_run(int icell, int jcell, int k, int list_i, int list_j_first, int jrow) {
@@ -273,6 +313,16 @@ inline void pair_cells_run(int icell, int jcell, int k, int list_i, int list_j_f
         const float xi = ri.x(a), yi = ri.y(a), zi = ri.z(a);
         for (int l = list_j_first; l <= 2; ++l) {
             const CellRun<packed> rj(l, jcell);
+            if constexpr (packed) {
+                if (!periodic) {
+                    support_test4(rj, xi, yi, zi, fourh2,
+                                  [&](int b, float dx, float dy, float dz, float rr2) {
+                                      evaluate_pair<Model, false>(i, rj.id(b), icell, jcell, k, dx,
+                                                                  dy, dz, rr2, vmax);
+                                  });
+                    continue;
+                }
+            }
             for (int b = 0; b < rj.n; ++b) {
                 const float dx = xi - rj.x(b);
                 float dy = yi - rj.y(b);
@@ -299,6 +349,16 @@ inline void pair_self_run(int icell, int k, int list_i, int list_j_first) {
         const float xi = ri.x(a), yi = ri.y(a), zi = ri.z(a);
         for (int l = list_j_first; l <= 2; ++l) {
             const CellRun<packed> rj(l, icell);
+            if constexpr (packed) {
+                support_test4(rj, xi, yi, zi, fourh2,
+                              [&](int b, float dx, float dy, float dz, float rr2) {
+                                  const int j = rj.id(b);
+                                  if (j != i)
+                                      evaluate_pair<Model, true>(i, j, icell, icell, k, dx, dy, dz,
+                                                                 rr2, vmax);
+                              });
+                continue;
+            }
             for (int b = 0; b < rj.n; ++b) {
                 const int j = rj.id(b);
                 if (j == i) continue;
