@@ -111,6 +111,35 @@ TEST_P(ViscosityFixture, OpposesTheRelativeVelocity) {
     EXPECT_LT(axi * c.du + ayi * c.dv + azi * c.dw, 0.0f);
     EXPECT_GT(e_visc, 0.0f);
 }
+
+// On a lattice, the laminar term of a particle summed over its neighbours
+// approximates nu*lap(u): for u = z^2 (v = w = 0) it is 2*nu along x.
+TEST(LaminarViscosity, LatticeSumGivesNuTimesLaplacian) {
+    reset_solver_state();
+    const float hh = 0.03f, dp = hh / 1.5f, rho = 1000.0f, nu = 1.0e-3f;
+    kn.h[1] = hh;
+    cp.eta2 = (0.1f * hh) * (0.1f * hh);
+    cp.viscos_val = nu;
+    const int i = 1, j = 2;
+    pa.pm[j] = rho * dp * dp * dp;
+    for (int a = -4; a <= 4; ++a)
+        for (int b = -4; b <= 4; ++b)
+            for (int c = -4; c <= 4; ++c) {
+                float dx = -a * dp, dy = -b * dp, dz = -c * dp;  // x_i - x_j, i at the origin
+                float rr2 = dx * dx + dy * dy + dz * dz;
+                if (rr2 <= 0.0f || rr2 >= 4.0f * hh * hh) continue;
+                float r = std::sqrt(rr2), q = r / hh;
+                float dWdr = q < 1.0f ? (-3.0f * q + 2.25f * q * q) / (3.14159265f * hh * hh * hh * hh)
+                                      : -0.75f * (2 - q) * (2 - q) / (3.14159265f * hh * hh * hh * hh);
+                kn.frx = dWdr / r * dx, kn.fry = dWdr / r * dy, kn.frz = dWdr / r * dz;
+                float uj = (c * dp) * (c * dp);
+                viscosity_3D(0.0f, dx, dy, dz, -uj, 0.0f, 0.0f, 1, rr2, 0.0f, rho, 1.0f / rho, i, j,
+                             1, 1);
+            }
+    EXPECT_NEAR(sw.ax[i], 2.0f * nu, 0.05f * 2.0f * nu) << sw.ax[i] / (2.0f * nu);
+    EXPECT_NEAR(sw.ay[i], 0.0f, 1e-6f);
+    EXPECT_NEAR(sw.az[i], 0.0f, 1e-6f);
+}
 #endif
 
 INSTANTIATE_TEST_SUITE_P(Pairs, ViscosityFixture, ::testing::ValuesIn(pairs),
