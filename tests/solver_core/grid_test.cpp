@@ -51,6 +51,11 @@ TEST(GridSetup, BoxesDimensionsAndOffsets) {
                           ns - ncx + 1, ncx - ns,   ncx - ns - 1, ncx - ns + 1,    ncx - 2 * ns,
                           ncx - 2 * ns - 1, ncx - 2 * ns + 1, ncx, ncx - 1,        ncx + 1};
     for (int e = 1; e <= 19; ++e) EXPECT_EQ(gr.ncell_offsets[e], want[e]) << "offset " << e;
+    EXPECT_EQ(out.rfind("\nxmin_container, xmax_container = 0.0 1.0\n"
+                        "ymin_container, ymax_container = 0.0 0.5\nzmin_container = 0.0\n\n",
+                        0),
+              0u)
+        << out;
     EXPECT_NE(out.find("\nncx/y/z    = 11 6 7\nnct= 462 nsheet= 66\n"), std::string::npos) << out;
     EXPECT_EQ(out.find("Corrected ncy"), std::string::npos);
 }
