@@ -37,7 +37,12 @@ inline void format_e(char* out, double v, int width, int digits) {
         std::snprintf(body, sizeof body, "%s0.%sE%c%02d", v < 0 ? "-" : "", mant,
                       e10 < 0 ? '-' : '+', std::abs(e10));
     }
-    std::snprintf(out, static_cast<size_t>(width) + 1, "%*s", width, body);
+    // right-justify; the body never exceeds the field for a float
+    int len = static_cast<int>(std::strlen(body));
+    if (len > width) len = width;
+    std::memset(out, ' ', static_cast<size_t>(width - len));
+    std::memcpy(out + (width - len), body, static_cast<size_t>(len));
+    out[width] = '\0';
 }
 
 inline std::string format_e(double v, int width, int digits) {

@@ -8,6 +8,7 @@
 
 #include "../common/fixedformat.h"
 #include "../common/freeformat.h"
+#include "../common/wall_frame.h"
 #include "dialogue.h"
 #include "gen_routines.h"
 #include "gen_state.h"
@@ -16,14 +17,11 @@ namespace gen {
 
 namespace {
 
-struct Vec {
-    float x, y, z;
-};
+using fm::add;
+using fm::sub;
+using Vec = fm::Vec3;
 
 Vec pos(int i) { return {gp.xp[i], gp.yp[i], gp.zp[i]}; }
-Vec sub(Vec a, Vec b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-Vec add(Vec a, Vec b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
-float norm(Vec a) { return std::sqrt(a.x * a.x + a.y * a.y + a.z * a.z); }
 
 // A neighbour number must name a stored particle.
 void check_pointer(int i, int v) {
@@ -106,23 +104,20 @@ void NORMALS_CALC_3D() {
         const Vec a2 = periodic(sub(Pp2, P), P, Pp2);
         const Vec b2 = periodic(sub(P, Pm2), Pm2, P);
 
-        const Vec t1 = add(a1, b1), t2 = add(a2, b2);
-        const Vec n = {t1.y * t2.z - t1.z * t2.y, t1.z * t2.x - t1.x * t2.z,
-                       t1.x * t2.y - t1.y * t2.x};
-        const float lt1 = norm(t1), lt2 = norm(t2), ln = norm(n);
-        gb.xt1[i] = t1.x / lt1;
-        gb.yt1[i] = t1.y / lt1;
-        gb.zt1[i] = t1.z / lt1;
-        gb.xt2[i] = t2.x / lt2;
-        gb.yt2[i] = t2.y / lt2;
-        gb.zt2[i] = t2.z / lt2;
-        gb.xn[i] = n.x / ln;
-        gb.yn[i] = n.y / ln;
-        gb.zn[i] = n.z / ln;
-        gb.dist1m[i] = norm(b1);
-        gb.dist1p[i] = norm(a1);
-        gb.dist2m[i] = norm(b2);
-        gb.dist2p[i] = norm(a2);
+        const fm::WallFrame f = fm::wall_frame(a1, b1, a2, b2);
+        gb.xt1[i] = f.t1.x;
+        gb.yt1[i] = f.t1.y;
+        gb.zt1[i] = f.t1.z;
+        gb.xt2[i] = f.t2.x;
+        gb.yt2[i] = f.t2.y;
+        gb.zt2[i] = f.t2.z;
+        gb.xn[i] = f.n.x;
+        gb.yn[i] = f.n.y;
+        gb.zn[i] = f.n.z;
+        gb.dist1m[i] = f.dist1m;
+        gb.dist1p[i] = f.dist1p;
+        gb.dist2m[i] = f.dist2m;
+        gb.dist2p[i] = f.dist2p;
     }
     blank();
     say("NORMALS calculated");

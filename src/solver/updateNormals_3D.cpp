@@ -3,8 +3,7 @@
 // NORMALS.init: the tangents join the neighbours behind and ahead along
 // each wall direction (a missing neighbour is reflected through the
 // particle), the normal is their cross product.
-#include <cmath>
-
+#include "../common/wall_frame.h"
 #include "state.h"
 #include "units.h"
 
@@ -12,14 +11,11 @@ namespace sol {
 
 namespace {
 
-struct V3 {
-    float x, y, z;
-};
+using fm::add;
+using fm::sub;
+using V3 = fm::Vec3;
 
 inline V3 pos(int n) { return {pa.xp[n], pa.yp[n], pa.zp[n]}; }
-inline V3 sub(V3 a, V3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-inline V3 add(V3 a, V3 b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
-inline float len(V3 a) { return std::sqrt(a.x * a.x + a.y * a.y + a.z * a.z); }
 
 // A neighbour number that names no particle counts as missing.
 inline int neighbour(int i, int c) { return (c >= 1 && c <= cp.np) ? c : i; }
@@ -43,23 +39,20 @@ void updateNormals_3D(int first, int last) {
             P6 = add(sub(P, P5), P);
 
         const V3 a1 = sub(P4, P), b1 = sub(P, P3), a2 = sub(P6, P), b2 = sub(P, P5);
-        const V3 t1 = add(a1, b1), t2 = add(a2, b2);
-        const V3 n = {t1.y * t2.z - t1.z * t2.y, t1.z * t2.x - t1.x * t2.z,
-                      t1.x * t2.y - t1.y * t2.x};
-        const float l1 = len(t1), l2 = len(t2), ln = len(n);
-        bg.xt1[i] = t1.x / l1;
-        bg.yt1[i] = t1.y / l1;
-        bg.zt1[i] = t1.z / l1;
-        bg.xt2[i] = t2.x / l2;
-        bg.yt2[i] = t2.y / l2;
-        bg.zt2[i] = t2.z / l2;
-        bg.xn[i] = n.x / ln;
-        bg.yn[i] = n.y / ln;
-        bg.zn[i] = n.z / ln;
-        bg.dist1m[i] = len(b1);
-        bg.dist1p[i] = len(a1);
-        bg.dist2m[i] = len(b2);
-        bg.dist2p[i] = len(a2);
+        const fm::WallFrame f = fm::wall_frame(a1, b1, a2, b2);
+        bg.xt1[i] = f.t1.x;
+        bg.yt1[i] = f.t1.y;
+        bg.zt1[i] = f.t1.z;
+        bg.xt2[i] = f.t2.x;
+        bg.yt2[i] = f.t2.y;
+        bg.zt2[i] = f.t2.z;
+        bg.xn[i] = f.n.x;
+        bg.yn[i] = f.n.y;
+        bg.zn[i] = f.n.z;
+        bg.dist1m[i] = f.dist1m;
+        bg.dist1p[i] = f.dist1p;
+        bg.dist2m[i] = f.dist2m;
+        bg.dist2p[i] = f.dist2p;
     }
 }
 
