@@ -8,21 +8,11 @@
 #include "dialogue.h"
 #include "gen_routines.h"
 #include "gen_state.h"
+#include "object_common.h"
 
 namespace gen {
 
 namespace {
-
-std::FILE* open_aux(const char* name) {
-    std::FILE* f = std::fopen(name, "w");
-    if (!f) fm::die(std::string("FLUXMAREgen_3D: cannot create the file ") + name);
-    return f;
-}
-
-void close_aux(std::FILE*& f) {
-    std::fclose(f);
-    f = nullptr;
-}
 
 // Periodicity flags: only y may be periodic.
 void read_periodicity() {
@@ -54,15 +44,6 @@ void read_periodicity() {
     }
 }
 
-// Last lattice index along a length: the nearest integer to length/spacing.
-// A zero spacing has no lattice.
-int lattice_index(float length, float spacing) {
-    const double q = (double)length / spacing;
-    if (!std::isfinite(q) || std::fabs(q) > 1.0e8)
-        fm::die("FLUXMAREgen_3D: answer to \" Spacing dx,dy,dz?\" must be non-zero spacings, "
-                "found " + fm::fmt_real(spacing));
-    return fm::nint(q);
-}
 
 }  // namespace
 
@@ -87,10 +68,10 @@ void BEACH(float g, float expont, float& dx, float& dy, float& dz) {
     ask_echo(beta);
     const float beta_rad = beta * gc.pi / 180.0f;
 
-    const int nx = lattice_index(gc.vlx, dx);
-    const int N1 = lattice_index(gobj.vlx1, dx);
-    const int ny = lattice_index(gc.vly, dy);
-    const int nz = lattice_index(gc.vlz, dz);
+    const int nx = domain_index(gc.vlx, dx, "x");
+    const int N1 = domain_index(gobj.vlx1, dx, "x");
+    const int ny = domain_index(gc.vly, dy, "y");
+    const int nz = domain_index(gc.vlz, dz, "z");
 
     read_periodicity();
     const bool periodic_y = gc.i_periodicOBs[2] == 1;
@@ -128,7 +109,7 @@ void BEACH(float g, float expont, float& dx, float& dy, float& dz) {
         say(" Add another obstacle inside the beach (1=y)");
         ask_echo(answer);
     }
-    close_aux(gobj.f_obstacle);
+    close_aux(gobj.f_obstacle, "obstacle");
 
     gc.nbf = nn;
     say("No of B. Fixed Particles", gc.nbf);
@@ -143,7 +124,7 @@ void BEACH(float g, float expont, float& dx, float& dy, float& dz) {
         say(" Add another wavemaker For beach (1=y)");
         ask_echo(answer);
     }
-    close_aux(gobj.f_wavemaker);
+    close_aux(gobj.f_wavemaker, "wavemaker");
 
     // Gates.
     gobj.f_gate = open_aux("gate");
@@ -156,7 +137,7 @@ void BEACH(float g, float expont, float& dx, float& dy, float& dz) {
         say(" Add another gate inside the beach (1=y)");
         ask_echo(gobj.i_gate);
     }
-    close_aux(gobj.f_gate);
+    close_aux(gobj.f_gate, "gate");
 
     // Sliding wedge; it cannot share the flume with a paddle.
     gobj.f_tsunami = open_aux("Tsunami_Landslide.txt");
@@ -164,13 +145,13 @@ void BEACH(float g, float expont, float& dx, float& dy, float& dz) {
     ask_echo(gobj.i_wedge);
     fm::put_line(gobj.f_tsunami, gobj.i_wedge);
     if (gobj.i_wedge == 1 && gobj.iopt_wavemaker == 1) {
-        close_aux(gobj.f_tsunami);
+        close_aux(gobj.f_tsunami, "Tsunami_Landslide.txt");
         say("Cannot have Valmerin Wedge and wavemaker");
         say(" at the same time");
         end_program();
     }
     if (gobj.i_wedge == 1) VALMERINWEDGE_PARTICLES(nn, N1, nx, ny, dx, dy, dz, beta_rad);
-    close_aux(gobj.f_tsunami);
+    close_aux(gobj.f_tsunami, "Tsunami_Landslide.txt");
 
     gc.nb = nn;
     gc.laying_boundary = false;

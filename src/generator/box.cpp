@@ -9,37 +9,9 @@
 #include "dialogue.h"
 #include "gen_routines.h"
 #include "gen_state.h"
+#include "object_common.h"
 
 namespace gen {
-
-namespace {
-
-std::FILE* open_aux(const char* name) {
-    std::FILE* f = std::fopen(name, "w");
-    if (!f) fm::die(std::string("FLUXMAREgen_3D: cannot create the file ") + name);
-    return f;
-}
-
-void close_aux(std::FILE*& f, const char* name) {
-    bool bad = std::ferror(f) != 0;
-    if (std::fclose(f) != 0) bad = true;
-    f = nullptr;
-    if (bad) fm::die(std::string("FLUXMAREgen_3D: cannot write the file ") + name);
-}
-
-// Last lattice index along a length: nearest integer to the quotient. A
-// zero spacing (or a length too large) has no lattice index.
-int last_index(float len, float d, const char* axis) {
-    const double q = static_cast<double>(len) / d;
-    if (!std::isfinite(q) || std::fabs(q) > 2147483647.0)
-        fm::die(std::string("FLUXMAREgen_3D: answers to \" Box dimension LX,LY,LZ?\" and \" Spacing "
-                            "dx,dy,dz?\": the length in ") +
-                axis + " is " + fm::fmt_real(len) + " and the spacing " + fm::fmt_real(d) +
-                ", expected a spacing that divides the length into a finite number of steps");
-    return fm::nint(q);
-}
-
-}  // namespace
 
 void BOX(float g, float expont, float& dx, float& dy, float& dz) {
     gc.pi = 3.1415927f;
@@ -59,9 +31,9 @@ void BOX(float g, float expont, float& dx, float& dy, float& dz) {
     ask_echo(theta);
     const float theta_rad = theta * gc.pi / 180.0f;
 
-    const int nx = last_index(gc.vlx, dx, "x");
-    const int ny = last_index(gc.vly, dy, "y");
-    const int nz = last_index(gc.vlz, dz, "z");
+    const int nx = domain_index(gc.vlx, dx, "x");
+    const int ny = domain_index(gc.vly, dy, "y");
+    const int nz = domain_index(gc.vlz, dz, "z");
     say(" Dimension (pixels)", nx, ny, nz);
 
     // Fixed walls.

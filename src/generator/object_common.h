@@ -1,4 +1,5 @@
-// Helpers shared by the builders of interior and driven objects.
+// Helpers shared by the domain builders and the builders of interior and
+// driven objects.
 #pragma once
 
 #include <cmath>
@@ -11,6 +12,22 @@
 #include "gen_state.h"
 
 namespace gen {
+
+// Auxiliary files (obstacle, wavemaker, gate, Tsunami_Landslide.txt): the
+// domain builder creates each, the object builders append to it, and a
+// failed write ends the program when the file is closed.
+inline std::FILE* open_aux(const char* name) {
+    std::FILE* f = std::fopen(name, "w");
+    if (!f) fm::die(std::string("FLUXMAREgen_3D: cannot create the file ") + name);
+    return f;
+}
+
+inline void close_aux(std::FILE*& f, const char* name) {
+    bool bad = std::ferror(f) != 0;
+    if (std::fclose(f) != 0) bad = true;
+    f = nullptr;
+    if (bad) fm::die(std::string("FLUXMAREgen_3D: cannot write the file ") + name);
+}
 
 // The auxiliary file an object appends its block to; the domain builder
 // opens it before the object is asked for.
@@ -28,6 +45,18 @@ inline int lattice_index(double q, const char* object, bool truncate = false) {
                 fm::fmt_real(static_cast<float>(q)) +
                 " out of range (zero spacing or extent beyond the lattice)");
     return truncate ? fm::itrunc(q) : fm::nint(q);
+}
+
+// Last lattice index of a domain along one axis: nearest integer to
+// length/spacing. A zero spacing, or a length too large, has no lattice.
+inline int domain_index(float len, float d, const char* axis) {
+    const double q = static_cast<double>(len) / d;
+    if (!std::isfinite(q) || std::fabs(q) > 2147483647.0)
+        fm::die(std::string("FLUXMAREgen_3D: answers to \" Box dimension LX,LY,LZ?\" and \" Spacing "
+                            "dx,dy,dz?\": the length in ") +
+                axis + " is " + fm::fmt_real(len) + " and the spacing " + fm::fmt_real(d) +
+                ", expected a spacing that divides the length into a finite number of steps");
+    return fm::nint(q);
 }
 
 // Objects that record no neighbours cannot be given wall normals, so the

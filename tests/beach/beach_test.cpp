@@ -257,7 +257,7 @@ INSTANTIATE_TEST_SUITE_P(
     Answers, BeachBadAnswer,
     ::testing::Values(
         BadAnswer{"ZeroSpacing", [](BeachAnswers& a) { a.spacing = "0.5 0 0.5"; },
-                  "Spacing dx,dy,dz.*non-zero"},
+                  "Spacing dx,dy,dz.*spacing 0.0"},
         BadAnswer{"WaveWithoutDepth",
                   [](BeachAnswers& a) {
                       a.wave = "1";
