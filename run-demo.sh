@@ -5,7 +5,8 @@
 set -e
 cd "$(dirname "$0")"
 root=$(pwd)
-sh scripts/build.sh
+echo "== building (log in build.log)"
+sh scripts/build.sh > build.log 2>&1 || { tail -n 40 build.log; exit 1; }
 
 run="$root/runs/dambreak-$(date +%Y%m%d-%H%M%S)"
 mkdir -p "$run"

@@ -170,8 +170,9 @@ TEST(Dialogue, StabilityChecks) {
         const double viscous_limit = 0.1 * row.spacing * row.spacing / 0.000101;
         EXPECT_NEAR(value_after(r.out, "dtmax: ", 1), courant_limit, 1e-6 * courant_limit);
         EXPECT_NEAR(value_after(r.out, "dtmax: ", 2), viscous_limit, 1e-6 * viscous_limit);
-        if (row.warnings > 0)
+        if (row.warnings > 0) {
             EXPECT_NEAR(value_after(r.out, "suggest: ", 1), courant_limit, 1e-6 * courant_limit);
+        }
         EXPECT_NEAR(value_after(r.out, "Cmax =           "), std::sqrt(981.0), 1e-4);
         // dt itself is kept as typed.
         EXPECT_FLOAT_EQ(values_of(d / "INDAT")[28], std::stof(row.dt));

@@ -191,7 +191,7 @@ TEST_F(FreeFlight, SnapshotsFollowTheAccumulatedTime) {
         EXPECT_EQ(scal[k][3], nb);
         EXPECT_EQ(scal[k][4], nbf);
         EXPECT_NEAR(std::stod(scal[k][5]), 0.5 * std::sqrt(0.03), 1e-7);
-        char name[16];
+        char name[32];
         std::snprintf(name, sizeof name, "PART_%04d", k + 1);
         EXPECT_EQ(read_fixed(*dir / name).size(), size_t(std::stoi(np))) << name;
     }
@@ -547,7 +547,7 @@ TEST(SolverMoving, GateMovesAtItsVelocityFromTgateAndStopsAtTheGridTop) {
     for (size_t k = 0; k < det.size(); ++k) {
         const double t = std::stod(det[k][1]);  // start time of the step just taken
         if (0.02f <= static_cast<float>(t)) ++moves;
-        char name[20];
+        char name[32];
         std::snprintf(name, sizeof name, "DETPART_%04zu", k + 1);
         auto s = read_fixed(d / name);
         for (int i = gate_end; i < nb; ++i)
@@ -592,14 +592,16 @@ TEST(SolverMoving, WedgeSlidesAlongTheMeasuredHistory) {
         const double t = std::stod(det[k][1]);
         double s = disp(t);
         if (s < 0) s = s_last;  // nothing moves outside the history
-        char name[20];
+        char name[32];
         std::snprintf(name, sizeof name, "DETPART_%04zu", k + 1);
         auto p = read_fixed(d / name);
         for (int i = nbf; i < nb; ++i) {
             ASSERT_NEAR(p[i].x(), ip[i].x() - s, 2e-6) << name << " " << i;
             ASSERT_NEAR(p[i].z(), ip[i].z() - 0.5 * s, 2e-6) << name << " " << i;
             ASSERT_EQ(p[i].y(), ip[i].y());
-            if (disp(t) >= 0) ASSERT_NEAR(p[i].u(), -(s - s_last) / 0.01, 1e-3) << name;
+            if (disp(t) >= 0) {
+                ASSERT_NEAR(p[i].u(), -(s - s_last) / 0.01, 1e-3) << name;
+            }
         }
         s_last = s;
     }
@@ -628,7 +630,7 @@ TEST(SolverMoving, PistonFollowsItsSinusoid) {
     const double A = 0.05, w = 2 * 3.1415927 / 0.5;
     for (size_t k = 0; k < det.size(); ++k) {
         const double t = std::stod(det[k][1]);
-        char name[20];
+        char name[32];
         std::snprintf(name, sizeof name, "DETPART_%04zu", k + 1);
         auto p = read_fixed(d / name);
         for (int i = nbf; i < nb; ++i) {
