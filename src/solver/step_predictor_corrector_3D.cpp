@@ -6,37 +6,21 @@
 
 #include "../common/freeformat.h"
 #include "eos.h"
+#include "stage_3D.h"
 #include "state.h"
 #include "units.h"
 
 namespace sol {
-
-namespace {
-
-// Limits check, cell lists, sweep and rate completion of one stage.
-void rates() {
-    check_limits_3D();
-    ini_divide_3D(2);
-    divide_3D(cp.nbp1, cp.np, 2);
-    if (cp.iopt_movingObject == 1) {
-        recover_list_3D();
-        divide_3D(cp.nbfp1, cp.nb, 1);
-    }
-    ac_3D();
-}
-
-}  // namespace
 
 void step_3D() {
     Particles& a = pa;
     const float dt_half = 0.5f * cp.dt;
     const int n0 = cp.nstart, nf = cp.nbp1, n1 = cp.np;
 
-    const float q = dr.time * 1.0f / 1000.0f;
-    if (q == std::trunc(q)) fm::put_line(stdout, "In step:   time = ", dr.time, " itime = ", dr.itime);
+    progress_line_3D();
 
     // First stage.
-    rates();
+    stage_rates_3D();
     if (dr.ipoute == 1) dr.ipoute = 0;
     correct_rates_3D();
     if (cp.ivar_dt == 1) {
@@ -69,7 +53,7 @@ void step_3D() {
     }
 
     // Second stage.
-    rates();
+    stage_rates_3D();
     correct_rates_3D();
     if (cp.ivar_dt == 1) {
         variable_time_step_3D();

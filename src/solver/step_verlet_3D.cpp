@@ -8,6 +8,7 @@
 
 #include "../common/freeformat.h"
 #include "eos.h"
+#include "stage_3D.h"
 #include "state.h"
 #include "units.h"
 
@@ -19,17 +20,9 @@ constexpr int euler_every = 50;
 
 void step_3D() {
     const float dt = cp.dt;
-    float q = dr.time * 1.0f / 1000.0f;
-    if (q == std::trunc(q)) fm::put_line(stdout, "In step:   time = ", dr.time, " itime = ", dr.itime);
+    progress_line_3D();
 
-    check_limits_3D();
-    ini_divide_3D(2);
-    divide_3D(cp.nbp1, cp.np, 2);
-    if (cp.iopt_movingObject == 1) {
-        recover_list_3D();
-        divide_3D(cp.nbfp1, cp.nb, 1);
-    }
-    ac_3D();
+    stage_rates_3D();
     if (dr.ipoute == 1) dr.ipoute = 0;
     correct_rates_3D();
     if (cp.ivar_dt == 1) variable_time_step_3D();

@@ -1,0 +1,33 @@
+// Parts of a time step that every time-stepping unit shares.
+#pragma once
+
+#include <cmath>
+#include <cstdio>
+
+#include "../common/freeformat.h"
+#include "state.h"
+#include "units.h"
+
+namespace sol {
+
+// Progress line at time 0 and whenever the time is a whole multiple of 1000.
+inline void progress_line_3D() {
+    const float q = dr.time * 1.0f / 1000.0f;
+    if (q == std::trunc(q)) fm::put_line(stdout, "In step:   time = ", dr.time, " itime = ", dr.itime);
+}
+
+// Rates of the current state: limits check, cell lists (the fluid list from
+// empty; with moving objects the saved boundary list and its moving particles
+// again), interaction sweep.
+inline void stage_rates_3D() {
+    check_limits_3D();
+    ini_divide_3D(2);
+    divide_3D(cp.nbp1, cp.np, 2);
+    if (cp.iopt_movingObject == 1) {
+        recover_list_3D();
+        divide_3D(cp.nbfp1, cp.nb, 1);
+    }
+    ac_3D();
+}
+
+}  // namespace sol
