@@ -302,6 +302,61 @@ TEST(SolverSchedule, InvertedDetailedWindowWritesNoDetailedSnapshot) {
     EXPECT_EQ(words_of(d / "SCAL")[0][0], std::to_string(k));
 }
 
+TEST(SolverSchedule, SnapshotsRecordsAndDetailedWindowOverTheSteps) {
+    // dt = 0.01 fixed; the thresholds lie between whole multiples of dt, so
+    // the counts follow from step counting (step k starts at time 0.01 k).
+    // tout, tene and tdet accumulate dt after every step, inside the
+    // detailed window or not; each is reset by its own output.
+    struct Case {
+        const char *times, *trec, *det;
+        std::vector<int> part, detpart;  // itime of each PART_ / DETPART_
+        std::vector<int> energy;         // itime of each ENERGY record after the first
+        int steps;
+    };
+    const std::vector<Case> cases = {
+        // out = 0.025: tout > out after 3 more steps; the first PART_ waits
+        // for time >= 0.105 (step 11). No step starts at 0.105 exactly, so
+        // energy records come every 3 steps only. tdet has grown since the
+        // start: the first step in [0.195, 0.305] (step 20) writes at once,
+        // then every 3 steps (3 dt > 0.025).
+        {"0.455 0.025", "0.105", "0.025 0.195 0.305",
+         {11, 14, 17, 20, 23, 26, 29, 32, 35, 38, 41, 44}, {20, 23, 26, 29},
+         {3, 6, 9, 12, 15, 18, 21, 24, 27, 30, 33, 36, 39, 42, 45}, 46},
+        // out = 0.045: every 5 steps from time 0 on; energy also right after
+        // step 0 (time = trec_ini = 0); the window [0, 0.1] closes after 3
+        // detailed snapshots (steps 2, 5, 8).
+        {"0.205 0.045", "0", "0.025 0 0.1", {5, 10, 15, 20}, {2, 5, 8}, {0, 5, 10, 15, 20}, 21},
+    };
+    for (const Case& k : cases) {
+        ScratchDir d("solver-run-schedule");
+        BoxCase c = free_flight();
+        c.times = k.times;
+        c.trec = k.trec;
+        c.det = k.det;
+        generate(d, c);
+        RunResult r = solve(d);
+        ASSERT_EQ(r.status, 0) << r.err;
+        auto itimes = [](const std::vector<std::vector<std::string>>& w) {
+            std::vector<int> v;
+            for (auto& l : w) v.push_back(std::stoi(l.at(0)));
+            return v;
+        };
+        EXPECT_EQ(itimes(words_of(d / "SCAL")), k.part) << k.times;
+        EXPECT_EQ(itimes(words_of(d / "DETSCAL")), k.detpart) << k.times;
+        char name[32];
+        std::snprintf(name, sizeof name, "PART_%04zu", k.part.size());
+        EXPECT_TRUE(d.has(name)) << name;
+        std::snprintf(name, sizeof name, "DETPART_%04zu", k.detpart.size());
+        EXPECT_TRUE(d.has(name)) << name;
+        auto e = read_fixed(d / "ENERGY", 7);
+        ASSERT_EQ(e.size(), 1 + k.energy.size()) << k.times;
+        EXPECT_EQ(e[0].v[0], 0.0f);
+        for (size_t n = 0; n < k.energy.size(); ++n) EXPECT_NEAR(e[n + 1].v[0], 0.01 * k.energy[n], 1e-5) << n;
+        EXPECT_EQ(lines_of(d / "DT").size(), 1 + k.part.size() + k.detpart.size() + 1);
+        EXPECT_EQ(words_of(d / "ESCAL").at(0).at(0), std::to_string(k.steps));
+    }
+}
+
 TEST(SolverSchedule, SnapshotCounterWidensBeyondFourDigits) {
     // One detailed snapshot per step for 10002 steps of a tiny case.
     ScratchDir d("solver-run-many");

@@ -557,6 +557,40 @@ TEST_F(Piston, AtTimeZeroHalfTheFirstComponent) {
     EXPECT_EQ(normals_last, cp.nb);
 }
 
+TEST_F(Piston, ComponentsTakeOverHalfWayBetweenTheirStartTimesOneSwitchPerCall) {
+    // Two components starting at 0.4 and 3.0 (twavemaker 0): component 1
+    // takes over after (0 + 0.4)/2 = 0.2, component 2 after (0.4 + 3)/2 =
+    // 1.7 (strictly later); the guard 3 has its origin at 100 s.
+    auto two_components = [] {
+        mo.nfreq = 2;
+        mo.Amplitude[2] = mo.Amplitude[3] = 0.02f;
+        mo.Period[2] = mo.Period[3] = 0.7f;
+        mo.twinitial[2] = 3.0f;
+        mo.twinitial[3] = 100.0f;
+    };
+    two_components();
+    struct Case { float t; int k; };
+    for (Case c : {Case{0.2f, 0}, Case{0.25f, 1}, Case{1.7f, 1}, Case{1.75f, 2}, Case{4.0f, 2}}) {
+        dr.time = c.t;
+        movingPaddle_3D();
+        EXPECT_EQ(mo.kfreq, c.k) << c.t;
+        EXPECT_EQ(mo.kfreq_next, c.k + 1) << c.t;
+    }
+    // A first call long after both start times switches once only; the
+    // next call makes 2 current, blended into the guard.
+    SetUp();
+    two_components();
+    dr.time = 5.0f;
+    movingPaddle_3D();
+    EXPECT_EQ(mo.kfreq, 1);
+    movingPaddle_3D();
+    EXPECT_EQ(mo.kfreq, 2);
+    const double t = 5.0, T = std::tanh(t - 3.0);
+    const double X = 0.5 * ((1 + T) * 0.02 * std::sin(two_pi * (t - 100.0) / 0.7) +
+                            0.02 * (1 - T) * std::sin(two_pi * (t - 3.0) / 0.7));
+    EXPECT_NEAR(pa.xp[3], x0 + X, 1e-5);
+}
+
 TEST_F(SolverUnits, FlapTurnsAboutItsPivot) {
     mo.iopt_wavemaker = 1;
     mo.i_paddleType = 2;
