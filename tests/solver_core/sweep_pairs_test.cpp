@@ -19,6 +19,10 @@ struct Call {
 };
 std::vector<Call> kernel_calls;
 std::vector<std::pair<int, int>> force_calls;
+// what the stand-in kernel returns: W, the gradient factor F (grad = F r)
+// and the tensile switch
+float stub_W = 0.0f, stub_F = 0.0f;
+int stub_tensile = 0;
 
 }  // namespace
 
@@ -27,9 +31,11 @@ namespace sol {
 void kernel_3D(float dx, float dy, float dz, int i, int j, int icell, int jcell, int,
                float rr2) {
     kernel_calls.push_back({i, j, icell, jcell, dx, dy, dz, rr2});
-    kn.Wab = 0.0f;
-    kn.frx = kn.fry = kn.frz = 0.0f;
-    kn.i_tensile = 0;
+    kn.Wab = stub_W;
+    kn.frx = stub_F * dx;
+    kn.fry = stub_F * dy;
+    kn.frz = stub_F * dz;
+    kn.i_tensile = stub_tensile;
 }
 
 float viscosity_3D(float, float, float, float, float, float, float, int, float, float, float,
@@ -229,3 +235,49 @@ TEST(SweepPairsEdges, BoundaryParticlesNeverMeetEachOther) {
     EXPECT_TRUE(kernel_calls.empty());
     EXPECT_TRUE(force_calls.empty());
 }
+
+// The pressure factor of a fluid pair, with and without the tensile term
+// (R = 0.01 pr for positive pressure, 0.2 |pr| otherwise, times (W Wdx)^4).
+struct TensileCase {
+    float p1, p2;
+    int tensile;
+    double pcorr;  // worked out by hand for rho = 1000, W Wdx = 0.6
+};
+// pr = p/1e6; (0.6)^4 = 0.1296
+const TensileCase tensile_cases[] = {
+    {2000.0f, -1000.0f, 1, 0.001 + (0.01 * 0.002 + 0.2 * 0.001) * 0.1296},
+    {-500.0f, 3000.0f, 1, 0.0025 + (0.2 * 0.0005 + 0.01 * 0.003) * 0.1296},
+    {-400.0f, -600.0f, 1, -0.001 + (0.2 * 0.0004 + 0.2 * 0.0006) * 0.1296},
+    {2000.0f, -1000.0f, 0, 0.001},
+};
+
+class TensilePressure : public testing::TestWithParam<TensileCase> {};
+
+TEST_P(TensilePressure, FactorOfThePressureTermOnBothParticles) {
+    const TensileCase c = GetParam();
+    fresh_case(hh);  // cells of side 0.06
+    make_grid(0.0f, 0.0f, 0.0f, 4, 4, 4);
+    put(1, 0.05f, 0.05f, 0.05f, 3.0f);
+    put(2, 0.08f, 0.07f, 0.05f, 2.0f);  // the next cell in x
+    counts(0, 0, 2);
+    pa.p[1] = c.p1;
+    pa.p[2] = c.p2;
+    kn.Wdx[1] = 2.0f;
+    stub_W = 0.3f;
+    stub_F = -1.5f;
+    stub_tensile = c.tensile;
+    ini_divide_3D(2);
+    divide_3D(1, 2, 2);
+    kernel_calls.clear();
+    ac_3D();
+    stub_W = stub_F = 0.0f;
+    stub_tensile = 0;
+    ASSERT_EQ(kernel_calls.size(), 1u);
+    const double fx = -1.5 * (0.05f - 0.08f), fy = -1.5 * (0.05f - 0.07f);
+    EXPECT_NEAR(pa.dudt[1], -fx * c.pcorr * 2.0, 1e-6 * std::fabs(fx * c.pcorr));
+    EXPECT_NEAR(pa.dvdt[1], -fy * c.pcorr * 2.0, 1e-6 * std::fabs(fy * c.pcorr));
+    EXPECT_NEAR(pa.dudt[2], fx * c.pcorr * 3.0, 1e-6 * std::fabs(fx * c.pcorr));
+    EXPECT_NEAR(pa.dvdt[2], fy * c.pcorr * 3.0, 1e-6 * std::fabs(fy * c.pcorr));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, TensilePressure, testing::ValuesIn(tensile_cases));
