@@ -191,4 +191,61 @@ TEST(WedgeNormals, PointOutOfTheBlockOnAllFourFaces) {
     for (const Face& f : faces) EXPECT_GT(f.count, 0) << f.name;
 }
 
+// Model 1 on a lattice of its own, dxW = 0.2, dyW = 0.1, dzW = 0.1, in a
+// flume 1 wide (ny = 10): block top 0.38, vertical face at x = 1.35, block
+// 1.35..1.85 in x and 0.35..0.65 in y, so iS = 7, iE = 9, jS = 4, jE = 7,
+// kS = 1, kT = 4, and the slope gives kbot = 1, 2, 3 in columns 7, 8, 9
+// (from trunc((0.2 i - 1.25) 0.5 / 0.1) + 1). The side faces hold 4 + 3 + 2
+// points, the vertical face 4 x 4, the top 4 x 4 (columns 7 to 10): 50 in
+// all, numbered r = 1..50 after the fixed boundary.
+TEST(WedgePointers, NumberingOfTheFourFaces) {
+    ScratchDir d("wedge-pointers");
+    set_case(1, 1, 0.5f);
+    BeachAnswers a = wedge_case("-0.12\n2.65\n0.5 0.33 0.3\n0.2 0.1 0.1");
+    a.dims = "4 1 1";
+    const std::string out = run_beach(d.path(), a);
+    ASSERT_EQ(gc.nb - gc.nbf, 50) << out;
+    EXPECT_TRUE(has_line(out, "no. of Wedge particles: 50"));
+    struct Row {
+        int r;
+        float x, y, z;
+        int c3, c4, c5, c6;  // relative to nbf
+    } rows[] = {
+        // low-y side, column 7 (h = 3, s = 1): ahead in x is column 8
+        {1, 1.4f, 0.35f, 0.1f, 1, 5, 1, 2},
+        {2, 1.4f, 0.35f, 0.2f, 2, 5, 1, 3},
+        {4, 1.4f, 0.35f, 0.4f, 4, 7, 3, 4},
+        // column 8 (h = 2, s = 1)
+        {5, 1.6f, 0.35f, 0.2f, 2, 8, 5, 6},
+        {6, 1.6f, 0.35f, 0.3f, 3, 8, 5, 7},
+        // column 9 = iE (h = 1)
+        {8, 1.8f, 0.35f, 0.3f, 6, 8, 8, 9},
+        {9, 1.8f, 0.35f, 0.4f, 7, 9, 8, 9},
+        // high-y side: the x pointers exchanged
+        {10, 1.4f, 0.65f, 0.1f, 14, 10, 10, 11},
+        {15, 1.6f, 0.65f, 0.3f, 17, 12, 14, 16},
+        {18, 1.8f, 0.65f, 0.4f, 18, 16, 17, 18},
+        // vertical face at x = 1.4, rows j = 4..7 of levels 1..4 (h = 3)
+        {19, 1.4f, 0.4f, 0.1f, 23, 19, 19, 20},
+        {22, 1.4f, 0.4f, 0.4f, 26, 22, 21, 22},
+        {27, 1.4f, 0.6f, 0.1f, 31, 23, 27, 28},
+        {34, 1.4f, 0.7f, 0.4f, 34, 30, 33, 34},
+        // top at z = 0.4, columns 7..10 of rows 4..7 (w = 3)
+        {35, 1.4f, 0.4f, 0.4f, 35, 39, 35, 36},
+        {40, 1.6f, 0.5f, 0.4f, 36, 44, 39, 41},
+        {50, 2.0f, 0.7f, 0.4f, 46, 50, 49, 50},
+    };
+    for (const Row& w : rows) {
+        const int i = gc.nbf + w.r;
+        EXPECT_NEAR(gp.xp[i], w.x, 1e-5) << w.r;
+        EXPECT_NEAR(gp.yp[i], w.y, 1e-5) << w.r;
+        EXPECT_NEAR(gp.zp[i], w.z, 1e-5) << w.r;
+        const int* c = gen::gb.iBP_Pointer_Info[i];
+        EXPECT_EQ(c[3] - gc.nbf, w.c3) << w.r;
+        EXPECT_EQ(c[4] - gc.nbf, w.c4) << w.r;
+        EXPECT_EQ(c[5] - gc.nbf, w.c5) << w.r;
+        EXPECT_EQ(c[6] - gc.nbf, w.c6) << w.r;
+    }
+}
+
 }  // namespace
