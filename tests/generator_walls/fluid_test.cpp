@@ -163,6 +163,39 @@ TEST_P(FluidLowering, BoundsAndLowestLevel) {
 INSTANTIATE_TEST_SUITE_P(Block, FluidLowering, ::testing::ValuesIn(kLower),
                          [](const auto& info) { return std::string(info.param.name); });
 
+struct LowerXCase {
+    const char* name;
+    int lattice;
+    const char* x;  // typed XMin, Xmax
+    float xmin;     // recalculated, also the x of the first column
+};
+void PrintTo(const LowerXCase& c, std::ostream* os) { *os << c.name; }
+// The lower x bound moves to the lattice, s = nint(XMin/dx) dx = 0.1 in
+// every row, only when XMin + 0.99 q <= s <= XMin + q with
+// q = 0.5 vnorm_mass dx (0.05 simple cubic, 0.025 body-centred).
+const LowerXCase kLowerX[] = {
+    {"sc_upper_end_included", 1, "0.05 0.3", 0.1f},  // window 0.0995..0.1
+    {"sc_too_far", 1, "0.075 0.3", 0.075f},          // window 0.1245..0.125
+    {"bcc_inside", 2, "0.0751 0.3", 0.1f},           // window 0.09985..0.1001
+    {"bcc_too_near", 2, "0.05 0.3", 0.05f},          // window 0.07475..0.075
+    {"bcc_short", 2, "0.07 0.3", 0.07f},             // window 0.09475..0.095
+};
+
+class FluidLowerX : public FluidTest, public ::testing::WithParamInterface<LowerXCase> {};
+
+TEST_P(FluidLowerX, SnapsOnlyWithinTheWindow) {
+    const LowerXCase& c = GetParam();
+    set_case(2, 1.0f, 10.0f, c.lattice);
+    fluid(block(c.x, "0.1 0.2", "0.1 0.2"));
+    EXPECT_FLOAT_EQ(r.xmin, c.xmin);
+    EXPECT_FLOAT_EQ(r.xmax, 0.3f);
+    ASSERT_GT(nn, 0);
+    EXPECT_FLOAT_EQ(gp.xp[1], c.xmin);
+}
+
+INSTANTIATE_TEST_SUITE_P(Block, FluidLowerX, ::testing::ValuesIn(kLowerX),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(FluidTest, Model1FloorTestFollowsTheSlope) {
     set_case(1);
     // Block over a 20 deg slope: nothing at or below 1.01 zb + 0.25 dz.
