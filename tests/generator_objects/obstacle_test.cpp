@@ -94,6 +94,24 @@ TEST(Obstacle, LeanShiftsLayers) {
     expect_at(3, 0.2f, 0.0f, 0.2f);
 }
 
+// Leaning back (135 degrees, cot = -1) the block shifts toward -x and the
+// companions are bounded by xlimit = 1.01 (nint(Zmax/ddz) ddx cot + Xmax)
+// = 1.01 (-0.1 + 0.3) = 0.202: of the row j = 1 companions, x' = (i - 0.5)
+// 0.1 - k 0.1, only (i = 3, k = 0) at x' = 0.25 is left out. 4 x 2 x 2
+// points and 7 companions.
+TEST(Obstacle, LeaningBackBoundsCompanionsByXlimit) {
+    Builder b(2);
+    const int nn = lay(b, answers(1, 1, "0 0.3", "0 0.1", "0 0.1", "135"));
+    ASSERT_EQ(nn, 16 + 7);
+    // Column i = 3, row j = 1: level 0 without companion, level 1 with one.
+    expect_at(19, 0.3f, 0.0f, 0.0f);
+    expect_at(20, 0.2f, 0.0f, 0.1f);
+    expect_at(21, 0.15f, 0.05f, 0.05f);
+    // Column i = 0, row j = 1, level 1: shifted back by one step.
+    expect_at(3, -0.1f, 0.0f, 0.1f);
+    expect_at(4, -0.15f, 0.05f, 0.05f);
+}
+
 // A finer lattice: density 2 halves the steps.
 TEST(Obstacle, DensityRefinesLattice) {
     Builder b(2);
