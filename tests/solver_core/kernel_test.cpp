@@ -86,6 +86,49 @@ TEST(KernelTables, ConsoleBlockOfTheQuadraticKernel) {
     EXPECT_NE(out.find("\nQuadratic Kernel 3 "), std::string::npos);
 }
 
+// The lines of each kernel's block for set k, in order: label line, then
+// the constant lines (values as the free-format writer prints them).
+TEST(KernelTables, ConsoleLinesOfEveryKernel) {
+    using fm::fmt_real;
+    const float h = 0.1f, h4 = ((h * h) * h) * h;
+    const std::string a2 = fmt_real(1.0f / (3.1415927f * h4));  // reported for kernels 2, 3
+    for (int kern : {1, 2, 3, 5}) {
+        SCOPED_TRACE("i_kernel " + std::to_string(kern));
+        reset_solver_state();
+        cp.h = h;
+        cp.i_kernel = kern;
+        testing::internal::CaptureStdout();
+        kernel_tables_3D();
+        const std::string out = testing::internal::GetCapturedStdout();
+        std::string want = "\n -- Kernel Information --\nKernel Choice = " + std::to_string(kern) +
+                           "\n\n";
+        for (int k = 1; k <= 3; ++k) {
+            const std::string ks = std::to_string(k);
+            switch (kern) {
+            case 1:
+                want += "Gaussian kernel " + ks + "\n" + fmt_real(kn.a1[k]) + " " +
+                        fmt_real(kn.aa[k]) + "\n" + fmt_real(kn.Wdx[k]) + "\n";
+                break;
+            case 2:
+                want += "Quadratic Kernel " + ks + " " + a2 +
+                        "\nb1(i),e1(i) " + fmt_real(kn.b1[k]) + " " + fmt_real(kn.e1[k]) + "\n";
+                break;
+            case 3:
+                want += "cubic spline " + ks + " " + a2 + " " +
+                        fmt_real(kn.a24[k]) + "\n" + fmt_real(kn.c1[k]) + " " +
+                        fmt_real(kn.a1[k]) + " " + fmt_real(kn.d1[k]) + "\n" +
+                        fmt_real(kn.Wdx[k]) + "\n";
+                break;
+            case 5:
+                want += "Wendland kernel " + ks + "\n" + fmt_real(kn.aw[k]) + " " +
+                        fmt_real(kn.bw[k]) + "\n" + fmt_real(kn.Wdx[k]) + "\n";
+                break;
+            }
+        }
+        EXPECT_EQ(out, want);
+    }
+}
+
 TEST(KernelTables, InvalidChoiceIsReportedThreeTimesAndLeavesTablesZero) {
     reset_solver_state();
     cp.h = 0.1f;
