@@ -396,5 +396,33 @@ TEST_F(FluidTest, CorrectedBoundariesSeeOnlyTheLastBlock) {
     }
 }
 
+TEST_F(FluidTest, CorrectedBoundariesOnTheRegionFacesCount) {
+    // Region x 0..0.5, y 0..0.4, z -0.05..0.3, bounds included.
+    const struct {
+        P3 at;
+        double depth;  // below 0.3, or -1 outside the region
+    } rows[] = {
+        {{0.0f, 0.2f, 0.1f}, 0.2},    {{0.5f, 0.2f, 0.1f}, 0.2},   {{0.2f, 0.0f, 0.1f}, 0.2},
+        {{0.2f, 0.4f, 0.1f}, 0.2},    {{0.2f, 0.2f, -0.05f}, 0.35}, {{-0.05f, 0.2f, 0.1f}, -1},
+        {{0.2f, 0.45f, 0.1f}, -1},    {{0.2f, 0.2f, -0.1f}, -1},
+    };
+    for (int model : {1, 2}) {
+        SCOPED_TRACE(model);
+        set_case(model);
+        const int n = static_cast<int>(sizeof rows / sizeof rows[0]);
+        for (int i = 0; i < n; ++i) POS_VELOC(i + 1, rows[i].at.x, rows[i].at.y, rows[i].at.z, 0, 0, 0);
+        gc.nb = n;
+        CORRECT_P_BOUNDARIES(gc.expont, gc.g, 0.0f, 0.5f, 0.0f, 0.4f, -0.05f, 0.3f, d, d, d);
+        const double half = model == 1 ? 1.0 : 0.5;
+        for (int i = 1; i <= n; ++i) {
+            const double depth = rows[i - 1].depth;
+            const double rho = depth < 0 ? 1000.0 : rho_at(depth);
+            EXPECT_NEAR(gp.rhop[i], rho, 2e-3) << i;
+            EXPECT_NEAR(gp.p[i], depth < 0 ? 0.0 : 1000.0 * 9.81 * depth, 0.3) << i;
+            EXPECT_NEAR(gp.pm[i], half * rho * 1e-3, 1e-6) << i;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace gwtest
