@@ -3,6 +3,7 @@
 // outward normals on its four faces under the repulsive-force model.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "common/fixedformat.h"
@@ -206,6 +207,45 @@ TEST(WedgePointers, NumberingOfTheFourFaces) {
     const std::string out = run_beach(d.path(), a);
     ASSERT_EQ(gc.nb - gc.nbf, 50) << out;
     EXPECT_TRUE(has_line(out, "no. of Wedge particles: 50"));
+
+    // The report: labels in order, each with its value; N1 = 1.0/0.25.
+    const struct {
+        const char* label;
+        float value;
+    } report[] = {{"N1 ", 4.0f},
+                  {"N1*dx ", 1.0f},
+                  {"x_beach_start ", 1.25f},
+                  {"bslope ", 0.5f},
+                  {"h_SWL  ", 0.5f},
+                  {"shoreline_position", 2.25f},
+                  {"block_top", 0.38f},
+                  {"block_xstart_point ", 1.35f},
+                  {"block_xfinish_point", 1.85f},
+                  {"block_ystart_point", 0.35f},
+                  {"block_yfinish_point", 0.65f},
+                  {"block_zstart_point", 0.05f},
+                  {"dxW", 0.2f},
+                  {"dyW", 0.1f},
+                  {"dzW", 0.1f}};
+    const auto l = lines_of(d / "console.txt");
+    const auto head = std::find(l.begin(), l.end(), "-- Generating Sliding Wedge --");
+    ASSERT_NE(head, l.end());
+    ASSERT_GT(head - l.begin(), 0);
+    EXPECT_EQ(*(head - 1), "");
+    ASSERT_GT(l.end() - head, 16);
+    for (int k = 0; k < 15; ++k) {
+        const std::string& line = *(head + 1 + k);
+        const std::string label = report[k].label;
+        ASSERT_EQ(line.compare(0, label.size(), label), 0) << line;
+        EXPECT_NEAR(std::stof(line.substr(label.size())), report[k].value, 2e-6) << line;
+    }
+    EXPECT_EQ(*(head + 16), "");
+
+    // The first wedge particle, (7 dxW, block_ystart_point, dzW), in the
+    // three 18-character fields of single-precision values.
+    const auto p = lines_of(d / "Benchmark_4_initialPositions.dat");
+    ASSERT_EQ(p.size(), 50u);
+    EXPECT_EQ(p[0], "  0.1399999976E+01  0.3499999940E+00  0.1000000015E+00");
     struct Row {
         int r;
         float x, y, z;
