@@ -217,9 +217,12 @@ void FLUXMAREGEN_3D() {
     else
         TOCOMPILE_NMAKE();
     writing_case = false;
+    // The dialogue's own lines stay as they are; the notice goes to stderr.
     if (gc.i_kernel != 1 && gc.i_kernel != 2 && gc.i_kernel != 3 && gc.i_kernel != 5)
-        say(" Warning: kernel", gc.i_kernel,
-            "has no solver unit; the solver cannot be linked from FLUXMARE.mak");
+        std::fprintf(stderr,
+                     "FLUXMAREgen_3D: warning: kernel %d has no solver unit; the solver cannot be "
+                     "linked from FLUXMARE.mak\n",
+                     gc.i_kernel);
 
     say("nbf ", gc.nbf);
     say("nb  ", gc.nb);

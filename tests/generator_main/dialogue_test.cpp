@@ -119,9 +119,11 @@ TEST(Dialogue, OptionsAreStoredAsTyped) {
         ASSERT_EQ(r.status, 0) << r.err;
         EXPECT_TRUE(has_line(r.out, row.nu_prompt));
         EXPECT_EQ(has_line(r.out, " Enter wall viscosity value "), row.bc == "1");
-        // A kernel without a solver unit is stored, with a warning.
-        EXPECT_EQ(r.out.find(" Warning: kernel 4 has no solver unit") != std::string::npos,
+        // A kernel without a solver unit is stored, with a warning on stderr
+        // that leaves the dialogue's own lines untouched.
+        EXPECT_EQ(r.err.find("warning: kernel 4 has no solver unit") != std::string::npos,
                   row.kernel == "4");
+        EXPECT_EQ(r.out.find("has no solver unit"), std::string::npos);
         std::vector<double> indat = values_of(d / "INDAT");
         ASSERT_EQ(indat.size(), 35u);
         EXPECT_EQ(indat[0], std::stod(row.kernel));
