@@ -329,7 +329,9 @@ TEST_P(Drops, CellCentresInsideTheSphere) {
     if (c.count > 0) {
         EXPECT_TRUE(fmtest::has_line(out, "Recalculated max and min Z 0.6 0.4"));
         EXPECT_NEAR(gp.xp[1], 0.45f, 1e-6);
-        if (c.lattice == 2) EXPECT_NEAR(gp.xp[2], 0.5f, 1e-6);  // the corner (ix+1) dx
+        if (c.lattice == 2) {
+            EXPECT_NEAR(gp.xp[2], 0.5f, 1e-6);  // the corner (ix+1) dx
+        }
     }
 }
 
