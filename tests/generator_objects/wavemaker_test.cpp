@@ -144,18 +144,30 @@ TEST(Wavemaker, PistonAndFlapAlikeUnderDynamicModel) {
     }
 }
 
-// Periodic in y the column at YYmax is the image of the first.
+// Periodic in y the column at YYmax is the image of the first, and both
+// ends are truncated toward zero; otherwise both are the nearest index.
+// dy = 0.125: 0.075 and 0.95 give quotients 0.6 and 7.6, -0.2 gives -1.6.
 TEST(Wavemaker, PeriodicIndexRule) {
-    for (int periodic : {1, 0}) {
+    struct Case {
+        int periodic;
+        const char* y;
+        const char* line;
+        int columns;
+    } cases[] = {
+        {1, "0 1", "M_start, M_finish 0 7", 8},
+        {0, "0 1", "M_start, M_finish 0 8", 9},
+        {1, "0.075 0.95", "M_start, M_finish 0 6", 7},
+        {0, "0.075 0.95", "M_start, M_finish 1 8", 8},
+        {1, "-0.2 0.5", "M_start, M_finish -1 3", 5},
+        {0, "-0.2 0.5", "M_start, M_finish -2 4", 7},
+    };
+    for (const Case& c : cases) {
         Builder b(1);
-        gc.i_periodicOBs[2] = periodic;
+        gc.i_periodicOBs[2] = c.periodic;
         std::string out;
-        const int nn = lay(b, piston("0 1", "0 0", "0.1\n1\n0\n0\n", 1), 0, &out, 0.125f, d);
-        const int columns = periodic ? 8 : 9;
-        EXPECT_EQ(nn, columns);
-        EXPECT_TRUE(fmtest::has_line(out, periodic ? "M_start, M_finish 0 7"
-                                                   : "M_start, M_finish 0 8"))
-            << out;
+        const int nn = lay(b, piston(c.y, "0 0", "0.1\n1\n0\n0\n", 1), 0, &out, 0.125f, d);
+        EXPECT_EQ(nn, c.columns) << c.periodic << " " << c.y;
+        EXPECT_TRUE(fmtest::has_line(out, c.line)) << out;
         EXPECT_TRUE(fmtest::has_line(out, "L_start, L_finish 0 0"));
     }
 }
