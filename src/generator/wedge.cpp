@@ -10,6 +10,7 @@
 #include "dialogue.h"
 #include "gen_routines.h"
 #include "gen_state.h"
+#include "object_common.h"
 
 namespace gen {
 
@@ -24,10 +25,14 @@ struct WedgeLattice {
     bool companions;  // model 2: a shifted companion after every point
 };
 
+// Truncated lattice index of a quotient; a slope so gentle that the block
+// lies beyond the integer range ends the program with a message.
+int wedge_index(double q) { return lattice_index(q, "sliding wedge", true); }
+
 // First lattice level above the slope in column i.
 int kbot(const WedgeLattice& w, int i) {
     const float zs = ((float)i * w.dxW - w.x_beach_start) * w.bslope;
-    return fm::itrunc((double)zs / w.dzW) + 1;
+    return wedge_index((double)zs / w.dzW) + 1;
 }
 
 void lay(int& nn, float x, float y, float z) {
@@ -192,9 +197,10 @@ void VALMERINWEDGE_PARTICLES(int& nn, int N1, int /*nx*/, int ny, float dx, floa
     // Placement on the slope from the still water depth.
     const float bslope = std::tan(beta_rad);
     // The block is placed from where the still water meets the slope: a
-    // beach that does not rise gives no placement.
-    if (!(bslope > 0.0f) || !std::isfinite(bslope))
-        fm::die("FLUXMAREgen_3D: a sliding wedge needs a rising beach, but the slope gives "
+    // flat bed divides by zero and gives no placement. A falling beach
+    // gives finite numbers and is laid as asked.
+    if (bslope == 0.0f || !std::isfinite(bslope))
+        fm::die("FLUXMAREgen_3D: a sliding wedge needs a sloping beach, but the slope gives "
                 "tan(beta) = " + fm::fmt_real(bslope));
     gobj.bslope = bslope;
     gobj.x_beach_start = (float)(fm::itrunc((double)gobj.vlx1 / dx) + 1) * dx;
@@ -213,9 +219,11 @@ void VALMERINWEDGE_PARTICLES(int& nn, int N1, int /*nx*/, int ny, float dx, floa
     if (gc.i_BC_kind == 1) {
         say("Enter block discretisation size");
         ask_echo(w.dxW, w.dyW, w.dzW);
-        if (!(w.dxW > 0.0f && w.dyW > 0.0f && w.dzW > 0.0f))
+        // A zero spacing leaves the lattice indices without a number.
+        auto no_lattice = [](float v) { return v == 0.0f || !std::isfinite(v); };
+        if (no_lattice(w.dxW) || no_lattice(w.dyW) || no_lattice(w.dzW))
             fm::die("FLUXMAREgen_3D: answer to \"Enter block discretisation size\" must be "
-                    "three positive spacings");
+                    "three nonzero spacings");
     } else {
         w.dxW = dx;
         w.dyW = dy;
@@ -245,12 +253,12 @@ void VALMERINWEDGE_PARTICLES(int& nn, int N1, int /*nx*/, int ny, float dx, floa
     say("dzW", w.dzW);
     blank();
 
-    w.iS = fm::itrunc((double)gobj.block_xstart_point / w.dxW) + 1;
-    w.iE = fm::itrunc((double)gobj.block_xfinish_point / w.dxW);
-    w.jS = fm::itrunc((double)gobj.block_ystart_point / w.dyW) + 1;
-    w.jE = fm::itrunc((double)gobj.block_yfinish_point / w.dyW) + 1;
-    w.kS = fm::itrunc((double)block_zstart_point / w.dzW) + 1;
-    w.kT = fm::itrunc((double)gobj.block_top / w.dzW) + 1;
+    w.iS = wedge_index((double)gobj.block_xstart_point / w.dxW) + 1;
+    w.iE = wedge_index((double)gobj.block_xfinish_point / w.dxW);
+    w.jS = wedge_index((double)gobj.block_ystart_point / w.dyW) + 1;
+    w.jE = wedge_index((double)gobj.block_yfinish_point / w.dyW) + 1;
+    w.kS = wedge_index((double)block_zstart_point / w.dzW) + 1;
+    w.kT = wedge_index((double)gobj.block_top / w.dzW) + 1;
 
     const int wedge_start = nn;
     side_face(nn, w, gobj.block_ystart_point, false);

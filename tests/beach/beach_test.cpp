@@ -232,8 +232,8 @@ TEST(BeachWater, BlocksOverFlatBedAndSlopeStayAboveTheBed) {
 }
 
 // Answers that would leave the builders without numbers (a zero spacing,
-// a wave of no depth or negative height, a wedge on a beach that does not
-// rise or with a zero lattice) end the program with one line on standard
+// a wave of no depth or negative height, a wedge on a flat bed or with a
+// zero lattice) end the program with one line on standard
 // error naming the question, before any particle of theirs is laid.
 struct BadAnswer {
     const char* name;
@@ -276,13 +276,22 @@ INSTANTIATE_TEST_SUITE_P(
                       a.wedge = "1";
                       a.wedge_answers = "-0.1\n2.65\n0.8 0.4 0.4\n0.5 0.5 0.5";
                   },
-                  "sliding wedge needs a rising beach"},
+                  "sliding wedge needs a sloping beach"},
+        BadAnswer{"WedgeOnAnAlmostFlatBed",
+                  [](BeachAnswers& a) {
+                      // the vertical face lies (0.5 - 0.4 - 0.5)/tan(beta), some
+                      // -2.3e9 m away: 4.6e9 lattice steps
+                      a.beta = "1e-8";
+                      a.wedge = "1";
+                      a.wedge_answers = "-0.5\n2.65\n0.8 0.4 0.4\n0.5 0.5 0.5";
+                  },
+                  "sliding wedge: lattice index"},
         BadAnswer{"WedgeWithZeroLattice",
                   [](BeachAnswers& a) {
                       a.wedge = "1";
                       a.wedge_answers = "-0.1\n2.65\n0.8 0.4 0.4\n0.5 0 0.5";
                   },
-                  "block discretisation size.*positive"}),
+                  "block discretisation size.*nonzero"}),
     [](const ::testing::TestParamInfo<BadAnswer>& p) { return std::string(p.param.name); });
 
 TEST(SolitaryWaveAnswers, ZeroAmplitudeIsStillWater) {

@@ -288,4 +288,22 @@ TEST(WedgePointers, NumberingOfTheFourFaces) {
     }
 }
 
+// A falling beach (tan(beta) = -0.5) still places the block: the shoreline
+// is at 0.5/(-0.5) + 1.25 = 0.25 and the vertical face at
+// 0.25 - (0.4 + 0.1)/(-0.5) = 1.25, on the bed; nothing is refused.
+TEST(WedgePlacement, FallingBeachIsLaidAsAsked) {
+    ScratchDir d("wedge-falling");
+    set_case(2, 1, 0.5f);
+    BeachAnswers a = wedge_case("-0.1\n2.65\n0.8 0.4 0.4");
+    a.beta = "-26.5650511771";
+    const std::string out = run_beach(d.path(), a);
+    EXPECT_NEAR(gobj.bslope, -0.5f, 1e-6);
+    EXPECT_NEAR(printed(out, "shoreline_position"), 0.25f, 1e-5);
+    EXPECT_NEAR(gobj.block_xstart_point, 1.25f, 1e-5);
+    EXPECT_NEAR(gobj.block_top, 0.4f, 1e-6);
+    EXPECT_GT(gc.nb, gc.nbf);
+    EXPECT_TRUE(has_line(out, "no. of Wedge particles: " + std::to_string(gc.nb - gc.nbf)));
+    EXPECT_TRUE(has_line(out, "No of Particles " + std::to_string(gc.np)));
+}
+
 }  // namespace
