@@ -23,9 +23,11 @@ void OBSTACLE(int& nn, float dx, float dy, float dz, float beta_rad, float theta
     ask_echo(i_obstacleKind);
     say(" Density of points");
     ask_echo(n_density);
-    if (n_density < 1)
-        fm::die("FLUXMAREgen_3D: answer to \" Density of points\" is " + std::to_string(n_density) +
-                ": expected a positive integer (the obstacle lattice is that many times finer)");
+    // A density of 0 divides the spacings by zero; a negative one gives
+    // finite (reversed) steps and is laid as asked.
+    if (n_density == 0)
+        fm::die("FLUXMAREgen_3D: answer to \" Density of points\" is 0: expected a nonzero "
+                "integer (the obstacle lattice is that many times finer)");
     const float ddx = dx / static_cast<float>(n_density);
     const float ddy = dy / static_cast<float>(n_density);
     const float ddz = dz / static_cast<float>(n_density);

@@ -112,6 +112,21 @@ TEST(Obstacle, LeaningBackBoundsCompanionsByXlimit) {
     expect_at(4, -0.15f, 0.05f, 0.05f);
 }
 
+// A negative density reverses the fine steps: ddx = -0.05, so imin = 0 is
+// above imax = nint(0.1/-0.05) = -2 and no column is laid; the block is
+// still written, with zbase = ZMin.
+TEST(Obstacle, NegativeDensityLaysNoColumn) {
+    Builder b(2);
+    std::string out;
+    EXPECT_EQ(lay(b, answers(1, -2, "0 0.1", "0 0.1", "0.02 0.1", "90"), 7, 0.0f, &out), 7);
+    // npx = nint(0.1/-0.05) + 1 = -1, npz = nint(0.08/-0.05) + 1 = -1
+    EXPECT_TRUE(fmtest::has_line(out, "Npnts x/y/z -1 -1 -1")) << out;
+    EXPECT_TRUE(fmtest::has_line(out, "End of obstacle at 7"));
+    const auto f = b.file("obstacle");
+    ASSERT_EQ(f.size(), 8u);
+    EXPECT_NEAR(num(f[5]), 0.02, 1e-7);
+}
+
 // A finer lattice: density 2 halves the steps.
 TEST(Obstacle, DensityRefinesLattice) {
     Builder b(2);
@@ -179,8 +194,7 @@ TEST(Obstacle, RefusedAnswers) {
         std::string answers;
         const char* message;
     } cases[] = {
-        {answers(1, 0, "0 0.1", "0 0.1", "0 0.1", "90"), "Density of points.*positive integer"},
-        {answers(1, -2, "0 0.1", "0 0.1", "0 0.1", "90"), "Density of points.*positive integer"},
+        {answers(1, 0, "0 0.1", "0 0.1", "0 0.1", "90"), "Density of points.*nonzero integer"},
         {answers(1, 1, "0 0.1", "0 0.1", "0 0.1", "0"), "slope in X direction.*flat"},
         {"1\nx\n", "Density of points.*expected an integer"},
     };
