@@ -99,45 +99,15 @@ void BEACH(float g, float expont, float& dx, float& dy, float& dz) {
     BOUNDARIES_BOTTOM(nn, N1, nx, ny, nz, dx, dy, dz, beta_rad, 0.0f);
 
     // Obstacles (fixed boundary).
-    gobj.f_obstacle = open_aux("obstacle");
-    int answer = 0;
-    say(" Add obstacle inside the beach (1=y)");
-    ask_echo(answer);
-    fm::put_line(gobj.f_obstacle, answer);
-    while (answer == 1) {
-        OBSTACLE(nn, dx, dy, dz, beta_rad, 0.0f, answer);
-        say(" Add another obstacle inside the beach (1=y)");
-        ask_echo(answer);
-    }
-    close_aux(gobj.f_obstacle, "obstacle");
+    OBSTACLES(nn, dx, dy, dz, beta_rad, 0.0f, "beach");
 
     gc.nbf = nn;
     say("No of B. Fixed Particles", gc.nbf);
 
     // Paddles: the first answer was given before the walls.
-    gobj.f_wavemaker = open_aux("wavemaker");
-    fm::put_line(gobj.f_wavemaker, gobj.iopt_wavemaker);
-    answer = gobj.iopt_wavemaker;
-    while (answer == 1) {
-        say(" Just in Y direction");
-        WAVEMAKER(nn, dx, dy, dz, beta_rad, 0.0f);
-        say(" Add another wavemaker For beach (1=y)");
-        ask_echo(answer);
-    }
-    close_aux(gobj.f_wavemaker, "wavemaker");
+    WAVEMAKERS(nn, dx, dy, dz, beta_rad, 0.0f, nullptr, " Add another wavemaker For beach (1=y)");
 
-    // Gates.
-    gobj.f_gate = open_aux("gate");
-    say(" Add gate inside the beach (1=y)");
-    ask_echo(gobj.i_gate);
-    fm::put_line(gobj.f_gate, gobj.i_gate);
-    while (gobj.i_gate == 1) {
-        say(" Just in Y direction");
-        GATE(nn, dx, dy, dz, beta_rad, 0.0f);
-        say(" Add another gate inside the beach (1=y)");
-        ask_echo(gobj.i_gate);
-    }
-    close_aux(gobj.f_gate, "gate");
+    GATES(nn, dx, dy, dz, beta_rad, 0.0f, "beach");
 
     // Sliding wedge; it cannot share the flume with a paddle.
     gobj.f_tsunami = open_aux("Tsunami_Landslide.txt");
@@ -160,6 +130,7 @@ void BEACH(float g, float expont, float& dx, float& dy, float& dz) {
     // Water: blocks over the flat bed and the slope, then a solitary wave.
     // The extents keep what was read last.
     float XXmin = 0.0f, XXmax = 0.0f, YYmin = 0.0f, YYmax = 0.0f, ZZmin = 0.0f, ZZmax = 0.0f;
+    int answer = 0;
     say(" Add water in the flat region ?? (1=y)");
     ask_echo(answer);
     if (answer == 1)

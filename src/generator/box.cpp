@@ -72,46 +72,16 @@ void BOX(float g, float expont, float& dx, float& dy, float& dz) {
     }
 
     // Obstacles close the fixed boundary.
-    gobj.f_obstacle = open_aux("obstacle");
-    say(" Add obstacle inside the box (1=y)");
-    ask_echo(answer);
-    fm::put_line(gobj.f_obstacle, answer);
-    while (answer == 1) {
-        OBSTACLE(nn, dx, dy, dz, beta_rad, theta_rad, answer);
-        say(" Add another obstacle inside the box (1=y)");
-        ask_echo(answer);
-    }
-    close_aux(gobj.f_obstacle, "obstacle");
+    OBSTACLES(nn, dx, dy, dz, beta_rad, theta_rad, "box");
 
     gc.nbf = nn;
     say("No of B. Fixed Particles", gc.nbf);
 
     // Paddles: the file and iopt_wavemaker keep the first answer.
-    gobj.f_wavemaker = open_aux("wavemaker");
-    say(" Add wavemaker inside the box (1=y)");
-    ask_echo(gobj.iopt_wavemaker);
-    fm::put_line(gobj.f_wavemaker, gobj.iopt_wavemaker);
-    answer = gobj.iopt_wavemaker;
-    while (answer == 1) {
-        say(" Just in Y direction");
-        WAVEMAKER(nn, dx, dy, dz, beta_rad, theta_rad);
-        say(" Add another wavemaker inside the box (1=y)");
-        ask_echo(answer);
-    }
-    close_aux(gobj.f_wavemaker, "wavemaker");
+    WAVEMAKERS(nn, dx, dy, dz, beta_rad, theta_rad, " Add wavemaker inside the box (1=y)",
+               " Add another wavemaker inside the box (1=y)");
 
-    // Gates: the file keeps the first answer, i_gate the last.
-    gobj.f_gate = open_aux("gate");
-    say(" Add gate inside the box (1=y)");
-    ask_echo(gobj.i_gate);
-    fm::put_line(gobj.f_gate, gobj.i_gate);
-    while (gobj.i_gate == 1) {
-        say(" Just in Y direction");
-        GATE(nn, dx, dy, dz, beta_rad, theta_rad);
-        say(" Add another gate inside the box (1=y)");
-        ask_echo(gobj.i_gate);
-    }
-    close_aux(gobj.f_gate, "gate");
+    GATES(nn, dx, dy, dz, beta_rad, theta_rad, "box");
 
     // The box never holds a sliding wedge; the solver reads the flag anyway.
     gobj.f_tsunami = open_aux("Tsunami_Landslide.txt");

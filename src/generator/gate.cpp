@@ -1,5 +1,7 @@
 // Gate: two staggered particle layers across x, moved by the solver with a
 // constant velocity from tgate on. One block per gate in the file "gate".
+#include <string>
+
 #include "../common/freeformat.h"
 #include "../common/rounding.h"
 #include "dialogue.h"
@@ -57,6 +59,23 @@ void GATE(int& nn, float dx, float dy, float dz, float /*beta_rad*/, float /*the
     fm::put_line(f, gobj.gate_end);
     fm::put_line(f, gobj.Vx, gobj.Vy, gobj.Vz);
     fm::put_line(f, gobj.tgate);
+}
+
+// The domain builder's gate protocol: the file keeps the first answer,
+// i_gate the last ("box" or "beach").
+void GATES(int& nn, float dx, float dy, float dz, float beta_rad, float theta_rad,
+           const char* domain) {
+    gobj.f_gate = open_aux("gate");
+    say(std::string(" Add gate inside the ") + domain + " (1=y)");
+    ask_echo(gobj.i_gate);
+    fm::put_line(gobj.f_gate, gobj.i_gate);
+    while (gobj.i_gate == 1) {
+        say(" Just in Y direction");
+        GATE(nn, dx, dy, dz, beta_rad, theta_rad);
+        say(std::string(" Add another gate inside the ") + domain + " (1=y)");
+        ask_echo(gobj.i_gate);
+    }
+    close_aux(gobj.f_gate, "gate");
 }
 
 }  // namespace gen

@@ -54,10 +54,18 @@ void WALL(int& nn, float dx, float dy, float dz, float beta_rad, float theta_rad
 void WALL_SLOT(int& nn, float dx, float dy, float dz, float beta_rad, float theta_rad);
 void WALL_HOLE(int& nn, float dx, float dy, float dz, float beta_rad, float theta_rad);
 void OBSTACLE(int& nn, float dx, float dy, float dz, float beta_rad, float theta_rad, int answer);
+// Offer-and-lay protocols of the domain builders; `domain` is "box" or
+// "beach", as their prompts read. They open, head and close the object files.
+void OBSTACLES(int& nn, float dx, float dy, float dz, float beta_rad, float theta_rad,
+               const char* domain);
 
 // Driven objects (gate.cpp, wavemaker.cpp, wedge.cpp)
 void GATE(int& nn, float dx, float dy, float dz, float beta_rad, float theta_rad);
 void WAVEMAKER(int& nn, float dx, float dy, float dz, float beta_rad, float theta_rad);
+void GATES(int& nn, float dx, float dy, float dz, float beta_rad, float theta_rad,
+           const char* domain);
+void WAVEMAKERS(int& nn, float dx, float dy, float dz, float beta_rad, float theta_rad,
+                const char* first_prompt, const char* again_prompt);
 void VALMERINWEDGE_PARTICLES(int& nn, int N1, int nx, int ny, float dx, float dy, float dz,
                              float beta_rad);
 

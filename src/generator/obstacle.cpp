@@ -119,4 +119,21 @@ void OBSTACLE(int& nn, float dx, float dy, float dz, float beta_rad, float theta
     fm::put_line(f, obstacle_slope);
 }
 
+// The domain builder's obstacle protocol: the first answer heads the file,
+// each further obstacle is offered again ("box" or "beach").
+void OBSTACLES(int& nn, float dx, float dy, float dz, float beta_rad, float theta_rad,
+               const char* domain) {
+    gobj.f_obstacle = open_aux("obstacle");
+    int answer = 0;
+    say(std::string(" Add obstacle inside the ") + domain + " (1=y)");
+    ask_echo(answer);
+    fm::put_line(gobj.f_obstacle, answer);
+    while (answer == 1) {
+        OBSTACLE(nn, dx, dy, dz, beta_rad, theta_rad, answer);
+        say(std::string(" Add another obstacle inside the ") + domain + " (1=y)");
+        ask_echo(answer);
+    }
+    close_aux(gobj.f_obstacle, "obstacle");
+}
+
 }  // namespace gen

@@ -174,4 +174,25 @@ void WAVEMAKER(int& nn, float dx, float dy, float dz, float /*beta_rad*/, float 
     }
 }
 
+// The domain builder's paddle protocol. The first answer (asked here with
+// first_prompt, or already in iopt_wavemaker when that is null) heads the
+// file and is kept; later answers only steer the loop.
+void WAVEMAKERS(int& nn, float dx, float dy, float dz, float beta_rad, float theta_rad,
+                const char* first_prompt, const char* again_prompt) {
+    gobj.f_wavemaker = open_aux("wavemaker");
+    if (first_prompt) {
+        say(first_prompt);
+        ask_echo(gobj.iopt_wavemaker);
+    }
+    fm::put_line(gobj.f_wavemaker, gobj.iopt_wavemaker);
+    int answer = gobj.iopt_wavemaker;
+    while (answer == 1) {
+        say(" Just in Y direction");
+        WAVEMAKER(nn, dx, dy, dz, beta_rad, theta_rad);
+        say(again_prompt);
+        ask_echo(answer);
+    }
+    close_aux(gobj.f_wavemaker, "wavemaker");
+}
+
 }  // namespace gen
