@@ -44,6 +44,21 @@ void lay_companion(int& nn, const WedgeLattice& w, float x, float y, float z, fl
     if (w.companions) lay(nn, x + 0.5f * w.dxW, y + ysign * 0.5f * w.dyW, z + 0.5f * w.dzW);
 }
 
+// Neighbours of point nn along a run of points `stride` apart: the point
+// itself stands in at the first (tested first) and at the last of the run.
+void along(int nn, int stride, bool first, bool last, int& behind, int& ahead) {
+    if (first) {
+        behind = nn;
+        ahead = nn + stride;
+    } else if (last) {
+        behind = nn - stride;
+        ahead = nn;
+    } else {
+        behind = nn - stride;
+        ahead = nn + stride;
+    }
+}
+
 // One side face (columns along x, points along z from the slope to the
 // top). The first face (low y) has its x pointers ahead in column 4, the
 // second face the reverse, so both normals point away from the block.
@@ -117,27 +132,10 @@ void vertical_face(int& nn, const WedgeLattice& w) {
         for (int k = w.kS; k <= w.kT; ++k) {
             lay(nn, x, (float)j * w.dyW, (float)k * w.dzW);
             if (w.pointers) {
+                // along y the point ahead goes in column 3
                 int c3, c4, c5, c6;
-                if (k == w.kS) {
-                    c5 = nn;
-                    c6 = nn + 1;
-                } else if (k == w.kT) {
-                    c5 = nn - 1;
-                    c6 = nn;
-                } else {
-                    c5 = nn - 1;
-                    c6 = nn + 1;
-                }
-                if (j == w.jS) {
-                    c3 = nn + h + 1;
-                    c4 = nn;
-                } else if (j == w.jE) {
-                    c3 = nn;
-                    c4 = nn - h - 1;
-                } else {
-                    c3 = nn + h + 1;
-                    c4 = nn - h - 1;
-                }
+                along(nn, 1, k == w.kS, k == w.kT, c5, c6);
+                along(nn, h + 1, j == w.jS, j == w.jE, c4, c3);
                 SET_POINTERS(nn, c3, c4, c5, c6);
             }
             lay_companion(nn, w, x, (float)j * w.dyW, (float)k * w.dzW, 1.0f);
@@ -155,26 +153,8 @@ void top_face(int& nn, const WedgeLattice& w) {
             lay(nn, (float)i * w.dxW, (float)j * w.dyW, z);
             if (w.pointers) {
                 int c3, c4, c5, c6;
-                if (j == w.jS) {
-                    c5 = nn;
-                    c6 = nn + 1;
-                } else if (j == w.jE) {
-                    c5 = nn - 1;
-                    c6 = nn;
-                } else {
-                    c5 = nn - 1;
-                    c6 = nn + 1;
-                }
-                if (i == w.iS) {
-                    c3 = nn;
-                    c4 = nn + wd + 1;
-                } else if (i == iE4) {
-                    c3 = nn - wd - 1;
-                    c4 = nn;
-                } else {
-                    c3 = nn - wd - 1;
-                    c4 = nn + wd + 1;
-                }
+                along(nn, 1, j == w.jS, j == w.jE, c5, c6);
+                along(nn, wd + 1, i == w.iS, i == iE4, c3, c4);
                 SET_POINTERS(nn, c3, c4, c5, c6);
             }
             lay_companion(nn, w, (float)i * w.dxW, (float)j * w.dyW, z, 1.0f);
