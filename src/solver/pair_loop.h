@@ -50,6 +50,33 @@ struct PairQ {
     float rhobar, rhoinv, cbar, dot, dvfr, pcorr;
 };
 
+// Velocity-gradient sums of particle n from a pair, with the partner's
+// volume vol (the same sign for both particles of the pair).
+inline void add_gradient_sums(int n, float vol, float du, float dv, float dw, float frx,
+                              float fry, float frz) {
+    const float uv = du * vol, vv = dv * vol, wv = dw * vol;
+    sw.dudx[n] -= uv * frx;
+    sw.dudy[n] -= uv * fry;
+    sw.dudz[n] -= uv * frz;
+    sw.dvdx[n] -= vv * frx;
+    sw.dvdy[n] -= vv * fry;
+    sw.dvdz[n] -= vv * frz;
+    sw.dwdx[n] -= wv * frx;
+    sw.dwdy[n] -= wv * fry;
+    sw.dwdz[n] -= wv * frz;
+}
+
+// Vorticity sums of particle n from a pair, c = partner mass / own density.
+inline void add_vorticity_sums(int n, float c, float du, float dv, float dw, float frx,
+                               float fry, float frz) {
+    sw.vor_vz[n] += (dv * frz) * c;
+    sw.vor_wy[n] += (dw * fry) * c;
+    sw.vor_wx[n] += (dw * frx) * c;
+    sw.vor_uz[n] += (du * frz) * c;
+    sw.vor_uy[n] += (du * fry) * c;
+    sw.vor_vx[n] += (dv * frx) * c;
+}
+
 // Fluid-fluid contributions of a pair; j's mirrored terms only between two
 // cells.
 template <bool same_cell>
@@ -71,32 +98,8 @@ inline void fluid_fluid_pair(const PairQ& q) {
     }
 
     // velocity gradients
-    {
-        const float vj = sw.pVol[j];
-        const float uv = du * vj, vv = dv * vj, wv = dw * vj;
-        sw.dudx[i] -= uv * frx;
-        sw.dudy[i] -= uv * fry;
-        sw.dudz[i] -= uv * frz;
-        sw.dvdx[i] -= vv * frx;
-        sw.dvdy[i] -= vv * fry;
-        sw.dvdz[i] -= vv * frz;
-        sw.dwdx[i] -= wv * frx;
-        sw.dwdy[i] -= wv * fry;
-        sw.dwdz[i] -= wv * frz;
-    }
-    if (!same_cell) {
-        const float vi = sw.pVol[i];
-        const float uv = du * vi, vv = dv * vi, wv = dw * vi;
-        sw.dudx[j] -= uv * frx;
-        sw.dudy[j] -= uv * fry;
-        sw.dudz[j] -= uv * frz;
-        sw.dvdx[j] -= vv * frx;
-        sw.dvdy[j] -= vv * fry;
-        sw.dvdz[j] -= vv * frz;
-        sw.dwdx[j] -= wv * frx;
-        sw.dwdy[j] -= wv * fry;
-        sw.dwdz[j] -= wv * frz;
-    }
+    add_gradient_sums(i, sw.pVol[j], du, dv, dw, frx, fry, frz);
+    if (!same_cell) add_gradient_sums(j, sw.pVol[i], du, dv, dw, frx, fry, frz);
 
     // viscous pair term
     const float e_visc = viscosity_3D(q.dot, q.dx, q.dy, q.dz, du, dv, dw, q.k, q.rr2, q.cbar,
@@ -124,22 +127,8 @@ inline void fluid_fluid_pair(const PairQ& q) {
 
     // vorticity sums, on snapshot sweeps
     if (dr.ipoute == 1) {
-        const float c = pmj / pa.rhop[i];
-        sw.vor_vz[i] += (dv * frz) * c;
-        sw.vor_wy[i] += (dw * fry) * c;
-        sw.vor_wx[i] += (dw * frx) * c;
-        sw.vor_uz[i] += (du * frz) * c;
-        sw.vor_uy[i] += (du * fry) * c;
-        sw.vor_vx[i] += (dv * frx) * c;
-        if (!same_cell) {
-            const float cj = pmi / pa.rhop[j];
-            sw.vor_vz[j] += (dv * frz) * cj;
-            sw.vor_wy[j] += (dw * fry) * cj;
-            sw.vor_wx[j] += (dw * frx) * cj;
-            sw.vor_uz[j] += (du * frz) * cj;
-            sw.vor_uy[j] += (du * fry) * cj;
-            sw.vor_vx[j] += (dv * frx) * cj;
-        }
+        add_vorticity_sums(i, pmj / pa.rhop[i], du, dv, dw, frx, fry, frz);
+        if (!same_cell) add_vorticity_sums(j, pmi / pa.rhop[j], du, dv, dw, frx, fry, frz);
     }
 }
 
