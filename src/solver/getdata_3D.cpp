@@ -147,16 +147,7 @@ void read_ipart() {
         pa.vort_x[i] = v[9];
         pa.vort_y[i] = v[10];
         pa.vort_z[i] = v[11];
-        if (cp.i_algorithm == 2) {
-            pa.xo[i] = pa.xp[i];
-            pa.yo[i] = pa.yp[i];
-            pa.zo[i] = pa.zp[i];
-            pa.uo[i] = pa.up[i];
-            pa.vo[i] = pa.vp[i];
-            pa.wo[i] = pa.wp[i];
-            pa.rhoo[i] = pa.rhop[i];
-            pa.TEo[i] = pa.TEp[i];
-        }
+        if (cp.i_algorithm == 2) save_start_state(i);
         pa.iflag[i] = 1;
     }
 }

@@ -44,4 +44,17 @@ struct SweepWork {
 inline Particles pa;
 inline SweepWork sw;
 
+// Saves particle i's state as the state at the start of a step.
+inline void save_start_state(int i) {
+    pa.xo[i] = pa.xp[i];
+    pa.yo[i] = pa.yp[i];
+    pa.zo[i] = pa.zp[i];
+    pa.uo[i] = pa.up[i];
+    pa.vo[i] = pa.vp[i];
+    pa.wo[i] = pa.wp[i];
+    pa.rhoo[i] = pa.rhop[i];
+    pa.po[i] = pa.p[i];
+    pa.TEo[i] = pa.TEp[i];
+}
+
 }  // namespace sol

@@ -27,17 +27,7 @@ void step_3D() {
         variable_time_step_3D();
         dr.dt_pred = dr.dt_new;
     }
-    for (int i = n0; i <= n1; ++i) {
-        a.xo[i] = a.xp[i];
-        a.yo[i] = a.yp[i];
-        a.zo[i] = a.zp[i];
-        a.uo[i] = a.up[i];
-        a.vo[i] = a.vp[i];
-        a.wo[i] = a.wp[i];
-        a.rhoo[i] = a.rhop[i];
-        a.po[i] = a.p[i];
-        a.TEo[i] = a.TEp[i];
-    }
+    for (int i = n0; i <= n1; ++i) save_start_state(i);
     for (int i = nf; i <= n1; ++i) {
         a.xp[i] = a.xo[i] + dt_half * a.dxdt[i];
         a.yp[i] = a.yo[i] + dt_half * a.dydt[i];
