@@ -124,8 +124,11 @@ TEST(WedgeHistoryScript, WritesTheSlidingBlockLaw) {
 
     // Friction that holds the block: it stays at rest.
     ASSERT_EQ(std::system(("sh '" + script + "' 10 0.5 1 3 '" + out + "'").c_str()), 0);
-    for (const std::string& l : lines_of(out))
-        if (l.find(' ') != std::string::npos) EXPECT_EQ(l.substr(l.find(' ') + 1), "0.000000");
+    for (const std::string& l : lines_of(out)) {
+        if (l.find(' ') != std::string::npos) {
+            EXPECT_EQ(l.substr(l.find(' ') + 1), "0.000000");
+        }
+    }
 
     // Bad arguments: status 2, no file left behind.
     const std::string bad = (d / "bad.txt").string();

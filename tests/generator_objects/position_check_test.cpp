@@ -104,8 +104,9 @@ TEST(PositionCheck, SameReportAsAllPairsLoop) {
             const std::string got = check(b, s.dx, s.dy, s.dz);
             EXPECT_EQ(got, want) << "model " << bc << " spacing " << s.dx << " " << s.dy << " "
                                  << s.dz;
-            if (s.dx == 0.1f && s.dy == 0.1f && s.dz == 0.1f)
+            if (s.dx == 0.1f && s.dy == 0.1f && s.dz == 0.1f) {
                 EXPECT_GT(got.size(), 100000u);  // many warnings
+            }
         }
 }
 
