@@ -7,6 +7,8 @@
 #include <string>
 
 #include "../common/freeformat.h"
+#include "../common/options.h"
+#include "../common/settings.h"
 #include "state.h"
 #include "units.h"
 
@@ -49,9 +51,18 @@ int non_finite_particles() {
     return n;
 }
 
+const char* const summary =
+    "Runs the case of the working directory (INDAT, IPART and the files the\n"
+    "generator wrote there) to its end time, writing snapshots PART_nnnn,\n"
+    "DETPART_nnnn, the histories SCAL, DETSCAL, ENERGY and DT, and the final\n"
+    "state EPART/ESCAL. Without options and without a SETTINGS file it runs\n"
+    "and prints exactly as it always has.\n";
+
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    fm::program_options().parse(argc, argv, "FLUXMARE_3D", summary + fm::case_settings().help_text("SETTINGS"));
+    const bool with_settings = fm::case_settings().load("SETTINGS");
     const float time_begin = cpu_seconds();
 
     std::FILE* o = stdout;
@@ -60,6 +71,7 @@ int main() {
     fm::put_line(o, " ---   ADD something here    ---");
     fm::put_line(o, " ---   about GPL License     ---");
     std::fputc('\n', o);
+    if (with_settings) fm::case_settings().print(o);
 
     dr.f_scal = create("SCAL");
     dr.f_detscal = create("DETSCAL");

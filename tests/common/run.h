@@ -64,11 +64,13 @@ inline std::vector<std::string> lines_of(const fs::path& p) {
     return v;
 }
 
-// Runs `exe` in directory `dir` with `input` on standard input.
-inline RunResult run_in(const fs::path& dir, const std::string& exe, const std::string& input = "") {
+// Runs `exe` in directory `dir` with `input` on standard input; `args` are
+// added to the command line as they stand (shell words).
+inline RunResult run_in(const fs::path& dir, const std::string& exe, const std::string& input = "",
+                        const std::string& args = "") {
     fs::path in = dir / ".stdin", out = dir / ".stdout", err = dir / ".stderr";
     spit(in, input);
-    std::string cmd = "cd '" + dir.string() + "' && '" + exe + "' < .stdin > .stdout 2> .stderr";
+    std::string cmd = "cd '" + dir.string() + "' && '" + exe + "' " + args + " < .stdin > .stdout 2> .stderr";
     int rc = std::system(cmd.c_str());
     RunResult r;
     if (rc != -1 && WIFEXITED(rc)) r.status = WEXITSTATUS(rc);

@@ -1,0 +1,82 @@
+// Both programs' command lines and the solver's SETTINGS file: --help, the
+// refusal of unknown options and bad settings, and the settings listing.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+#include "common/run.h"
+
+namespace {
+
+using namespace fmtest;
+
+std::string answers() { return slurp(fs::path(FM_SOURCE_DIR) / "examples/dambreak.answers"); }
+
+int lines(const std::string& s) { return static_cast<int>(std::count(s.begin(), s.end(), '\n')); }
+
+}  // namespace
+
+TEST(ProgramOptions, HelpDocumentsTheProgramAndEnds) {
+    ScratchDir d("options-help");
+    for (const char* exe : {FM_GEN_EXE, FM_SOLVER_EXE}) {
+        RunResult r = run_in(d.path(), exe, "", "--help");
+        EXPECT_EQ(r.status, 0) << exe << r.err;
+        EXPECT_EQ(r.err, "");
+        EXPECT_NE(r.out.find("Usage: "), std::string::npos) << r.out;
+        EXPECT_NE(r.out.find("  --help\n"), std::string::npos) << r.out;
+    }
+    RunResult s = run_in(d.path(), FM_SOLVER_EXE, "", "--help");
+    EXPECT_NE(s.out.find("Settings: the optional file SETTINGS"), std::string::npos) << s.out;
+    EXPECT_TRUE(fs::is_empty(d.path())) << "--help wrote files";
+}
+
+TEST(ProgramOptions, UnknownOptionsEndBeforeAnythingIsWritten) {
+    ScratchDir d("options-unknown");
+    for (const char* exe : {FM_GEN_EXE, FM_SOLVER_EXE}) {
+        RunResult r = run_in(d.path(), exe, answers(), "--max-partcles 5");
+        EXPECT_EQ(r.status, 1) << exe;
+        EXPECT_EQ(lines(r.err), 1) << r.err;
+        EXPECT_NE(r.err.find("unknown option --max-partcles (see --help)"), std::string::npos) << r.err;
+        EXPECT_EQ(r.out, "");
+        EXPECT_TRUE(fs::is_empty(d.path())) << exe;
+    }
+}
+
+TEST(CaseSettings, BadSettingsEndTheSolverBeforeItWritesAnything) {
+    ScratchDir d("settings-bad");
+    ASSERT_EQ(run_generator(d.path(), answers()).status, 0);
+    spit(d / "SETTINGS", "# settings\n\nno_such_key = 3\n");
+    RunResult r = run_in(d.path(), FM_SOLVER_EXE);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(lines(r.err), 1) << r.err;
+    EXPECT_EQ(r.err.rfind("SETTINGS: line 3: unknown key \"no_such_key\"", 0), 0u) << r.err;
+    EXPECT_EQ(r.out, "");
+    EXPECT_FALSE(d.has("SCAL"));
+}
+
+TEST(CaseSettings, ListedAfterTheHeaderOnlyWhenTheFileExists) {
+    ScratchDir d("settings-listed");
+    ASSERT_EQ(run_generator(d.path(), answers()).status, 0);
+    // End the run at once: the header and loading are what is looked at.
+    auto l = lines_of(d / "INDAT");
+    l.at(29) = "0.0";  // tmax
+    std::string s;
+    for (auto& x : l) s += x + "\n";
+    spit(d / "INDAT", s);
+
+    RunResult plain = run_in(d.path(), FM_SOLVER_EXE);
+    ASSERT_EQ(plain.status, 0) << plain.err;
+    EXPECT_EQ(plain.out.find("Settings of"), std::string::npos);
+
+    spit(d / "SETTINGS", "# nothing set\n");
+    RunResult listed = run_in(d.path(), FM_SOLVER_EXE);
+    ASSERT_EQ(listed.status, 0) << listed.err;
+    const std::string header = "\n ---     FLUXMARE_3D       ---\n ---   ADD something here    ---\n"
+                               " ---   about GPL License     ---\n\n";
+    ASSERT_EQ(listed.out.rfind(header + " Settings of SETTINGS:\n", 0), 0u) << listed.out;
+    // The rest of the console is the run without settings, less the timings.
+    const size_t listing_end = listed.out.find("\n\n", header.size()) + 2;
+    auto untimed = [](const std::string& out) { return out.substr(0, out.find("bdr_t2")); };
+    EXPECT_EQ(untimed(header + listed.out.substr(listing_end)), untimed(plain.out));
+}
