@@ -21,13 +21,9 @@
 #include <string_view>
 #include <type_traits>
 
-namespace fm {
+#include "fault.h"
 
-[[noreturn]] inline void die(const std::string& msg) {
-    std::fflush(stdout);
-    std::fprintf(stderr, "%s\n", msg.c_str());
-    std::exit(1);
-}
+namespace fm {
 
 inline bool parse_int(std::string_view t, int& v) {
     size_t i = 0;

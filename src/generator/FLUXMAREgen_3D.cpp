@@ -74,7 +74,7 @@ void stability_checks() {
 }  // namespace
 
 void FLUXMAREGEN_3D() {
-    std::atexit(remove_unfinished_case);
+    fm::on_quit(remove_unfinished_case);
     blank();
     say(" ---     FLUXMAREgen_3D       ---");
     say(" ---   GENERATING GEOMETRY   ---");

@@ -55,10 +55,7 @@ inline void ask_echo(T&... vals) {
 
 // Ends the program after one of the dialogue's own fixed messages (already
 // written to the console): the case is not finished, so the status is 1.
-[[noreturn]] inline void end_program() {
-    std::fflush(stdout);
-    std::exit(1);
-}
+[[noreturn]] inline void end_program() { fm::quit(1); }
 
 // Capacity errors: one line on standard error, status 1, before the main
 // case files are written.

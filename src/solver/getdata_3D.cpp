@@ -85,14 +85,12 @@ void read_indat() {
 
     if (cp.np >= npar) {
         fm::put_line(o, "Number of particles exceeds npar in common!");
-        std::fflush(o);
-        std::exit(1);
+        fm::quit(1);
     }
     if (cp.nb >= nb_max) {
         fm::put_line(o, "Number of Boundary particles exceeds");
         fm::put_line(o, "nb_max in common!");
-        std::fflush(o);
-        std::exit(1);
+        fm::quit(1);
     }
     // Counts the arrays cannot hold are refused as well.
     if (cp.np < 0) fm::die("INDAT: line 25: expected a particle count np >= 0, found " + std::to_string(cp.np));

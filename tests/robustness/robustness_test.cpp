@@ -1,0 +1,422 @@
+// Bad input and faults, one row per defect: each row builds its case from
+// an example dialogue or a small case of its own, runs the real programs in
+// a scratch directory (with a time limit, so a hang fails the row instead
+// of the suite) and states what a sound program does.
+//
+// A row whose fix has not landed yet carries a `pending` note: it still
+// runs, and is reported as skipped while it fails; once it passes the row
+// fails, asking for its note to be removed. How to add a row: see the
+// comment above kRows.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <fcntl.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "common/run.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using fmtest::slurp;
+using fmtest::spit;
+
+// ------------------------------------------------------------ running
+
+struct Outcome {
+    bool exited = false;     // ended by itself (not by a signal or the time limit)
+    int status = -1;         // exit status when exited
+    int signal = 0;          // the signal that ended it, if any
+    bool timed_out = false;  // killed at the time limit
+    std::string out, err;
+};
+
+// Starts `exe` in `dir` with stdin from `in_file`, stdout and stderr into
+// files beside the case directory (so the case directory holds only what
+// the program wrote). One thread for the solver.
+pid_t spawn(const fs::path& dir, const std::string& exe, const fs::path& in_file, const fs::path& out,
+            const fs::path& err) {
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        if (::chdir(dir.c_str()) != 0) ::_exit(127);
+        int i = ::open(in_file.c_str(), O_RDONLY);
+        int o = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        int e = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (i < 0 || o < 0 || e < 0) ::_exit(127);
+        ::dup2(i, 0);
+        ::dup2(o, 1);
+        ::dup2(e, 2);
+        ::setenv("OMP_NUM_THREADS", "1", 1);
+        ::execl(exe.c_str(), exe.c_str(), static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    return pid;
+}
+
+// Waits for `pid` at most `limit_s` seconds, killing it at the limit.
+void wait_for(pid_t pid, double limit_s, Outcome& r) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(limit_s);
+    int ws = 0;
+    for (;;) {
+        pid_t w = ::waitpid(pid, &ws, WNOHANG);
+        if (w == pid) break;
+        if (std::chrono::steady_clock::now() > end) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, &ws, 0);
+            r.timed_out = true;
+            return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    if (WIFEXITED(ws)) {
+        r.exited = true;
+        r.status = WEXITSTATUS(ws);
+    } else if (WIFSIGNALED(ws)) {
+        r.signal = WTERMSIG(ws);
+    }
+}
+
+// One row's scratch area: the case directory `dir` and, beside it, the
+// console files of each run.
+class Bench {
+public:
+    explicit Bench(const std::string& name) : root_("robust-" + name) { fs::create_directories(dir()); }
+    fs::path dir() const { return root_.path() / "case"; }
+    fs::path operator/(const std::string& f) const { return dir() / f; }
+    bool has(const std::string& f) const { return fs::exists(dir() / f); }
+
+    Outcome run(const std::string& exe, const std::string& input, double limit_s = 60) {
+        const std::string tag = std::to_string(runs_++);
+        const fs::path in = root_.path() / ("stdin" + tag), out = root_.path() / ("stdout" + tag),
+                       err = root_.path() / ("stderr" + tag);
+        spit(in, input);
+        Outcome r;
+        wait_for(spawn(dir(), exe, in, out, err), limit_s, r);
+        r.out = slurp(out);
+        r.err = slurp(err);
+        return r;
+    }
+    Outcome generate(const std::string& answers, double limit_s = 30) { return run(FM_GEN_EXE, answers, limit_s); }
+    Outcome solve(double limit_s = 60) { return run(FM_SOLVER_EXE, "", limit_s); }
+
+    // Starts the solver without waiting; stdout goes to `stdout_bg`.
+    pid_t solve_in_background() {
+        spit(root_.path() / "stdin_bg", "");
+        return spawn(dir(), FM_SOLVER_EXE, root_.path() / "stdin_bg", root_.path() / "stdout_bg",
+                     root_.path() / "stderr_bg");
+    }
+    std::string background_stdout() const { return slurp(root_.path() / "stdout_bg"); }
+
+    // Every file of the case directory, by name.
+    std::vector<std::string> files() const {
+        std::vector<std::string> v;
+        for (auto& e : fs::directory_iterator(dir())) v.push_back(e.path().filename().string());
+        return v;
+    }
+
+private:
+    fmtest::ScratchDir root_;
+    int runs_ = 0;
+};
+
+// ------------------------------------------------------------ cases
+
+std::string example(const std::string& name) {
+    return slurp(fs::path(FM_SOURCE_DIR) / "examples" / (name + ".answers"));
+}
+
+// Replaces the values of the one answer line whose comment contains `key`,
+// keeping the comment. A key that no line or several lines have is an
+// error of the row.
+std::string set_answer(const std::string& answers, const std::string& key, const std::string& values) {
+    std::istringstream in(answers);
+    std::ostringstream out;
+    std::string line;
+    int found = 0;
+    while (std::getline(in, line)) {
+        size_t c = line.find("  ");
+        if (c != std::string::npos && line.find(key, c) != std::string::npos) {
+            line = values + "  " + line.substr(line.find_first_not_of(' ', c));
+            ++found;
+        }
+        out << line << "\n";
+    }
+    if (found != 1) ADD_FAILURE() << found << " answer lines with the comment \"" << key << "\"";
+    return out.str();
+}
+
+// A dam break of about 300 particles in a 0.3 x 0.15 x 0.3 m box that the
+// solver runs in well under a second at tmax = 0.01 s.
+std::string small_dambreak(const std::string& tmax_out = "0.01 0.005") {
+    std::string a = example("dambreak");
+    a = set_answer(a, "box length", "0.3 0.15 0.3");
+    a = set_answer(a, "lattice spacing", "0.03 0.03 0.03");
+    a = set_answer(a, "block X min", "0.03 0.15");
+    a = set_answer(a, "block Y min", "0.03 0.12");
+    a = set_answer(a, "block Z min", "0.03 0.15");
+    a = set_answer(a, "tmax and the interval", tmax_out);
+    a = set_answer(a, "detailed recording", "0.002 0.0 0.004");
+    a = set_answer(a, "time step (s", "1.0e-4 0");
+    return a;
+}
+
+// The piston example at a coarser spacing, a fixed step and a short run.
+std::string small_piston() {
+    std::string a = example("piston");
+    a = set_answer(a, "lattice spacing", "0.04 0.04 0.04");
+    a = set_answer(a, "block Y min", "0.04 0.2");
+    a = set_answer(a, "block Z min", "0.04 0.2");
+    a = set_answer(a, "tmax and the interval", "0.02 0.005");
+    a = set_answer(a, "time step (s", "1.0e-4 0");
+    return a;
+}
+
+// ------------------------------------------------------------ checks
+
+// Failures of one row, one per line; empty when the row passes.
+struct Verdict {
+    std::string failures;
+    bool broken = false;  // the row could not build its case: fails even while pending
+    void need(bool ok, const std::string& what) {
+        if (!ok) failures += "  - " + what + "\n";
+    }
+};
+
+int count_lines(const std::string& s) {
+    int n = 0;
+    for (char c : s) n += c == '\n';
+    return n;
+}
+
+bool has_non_finite_text(const std::string& s) {
+    return s.find("NaN") != std::string::npos || s.find("nan") != std::string::npos ||
+           s.find("Inf") != std::string::npos || s.find("inf") != std::string::npos;
+}
+
+std::string describe(const Outcome& r) {
+    std::ostringstream s;
+    if (r.timed_out) s << "killed at the time limit";
+    else if (r.signal) s << "ended by signal " << r.signal;
+    else s << "exit status " << r.status;
+    s << "; stderr: \"" << r.err.substr(0, 300) << "\"";
+    return s.str();
+}
+
+// The program refused: it ended by itself with a non-zero status and one
+// line on standard error that contains every one of `names`.
+void refused(Verdict& v, const Outcome& r, const std::vector<std::string>& names) {
+    v.need(r.exited && r.status != 0, "ends by itself with a non-zero status (" + describe(r) + ")");
+    v.need(count_lines(r.err) == 1, "one line on standard error (" + describe(r) + ")");
+    for (const std::string& n : names)
+        v.need(r.err.find(n) != std::string::npos, "the message names \"" + n + "\" (" + describe(r) + ")");
+}
+
+// A refused dialogue leaves none of the files it wrote.
+void left_nothing(Verdict& v, const Bench& b) {
+    std::string left;
+    for (const std::string& f : b.files()) left += " " + f;
+    v.need(left.empty(), "a failed dialogue leaves no file behind (found:" + left + ")");
+}
+
+// No snapshot or final state holds a non-finite value unless the run said
+// it failed.
+void no_silent_non_finite(Verdict& v, const Bench& b, const Outcome& r) {
+    if (!(r.exited && r.status == 0)) return;
+    for (const std::string& f : b.files())
+        if (f.rfind("PART_", 0) == 0 || f.rfind("DETPART_", 0) == 0 || f == "EPART")
+            v.need(!has_non_finite_text(slurp(b / f)), f + " holds non-finite values after exit status 0");
+}
+
+// A generator run of a dialogue that must be refused, naming `names`.
+Verdict dialogue_refused(Bench& b, const std::string& answers, const std::vector<std::string>& names) {
+    Verdict v;
+    const Outcome r = b.generate(answers, 15);
+    refused(v, r, names);
+    left_nothing(v, b);
+    return v;
+}
+
+// Generates `answers` (which must succeed) for a solver row.
+bool prepare(Verdict& v, Bench& b, const std::string& answers) {
+    const Outcome r = b.generate(answers);
+    const bool ok = r.exited && r.status == 0;
+    v.need(ok, "the generator builds the case (" + describe(r) + ")");
+    if (!ok) v.broken = true;
+    return ok;
+}
+
+// ------------------------------------------------------------ the table
+//
+// How to add a row: append {name, owner, pending, check} to kRows. `name`
+// is the test name (letters, digits, underscores); `owner` the helper and
+// item that fix the defect; `pending` a note while the fix has not landed
+// (nullptr once it has; the fixing helper clears it); `check` builds the
+// case in the Bench, runs the programs and returns the Verdict. Use the
+// helpers above (set_answer on an example, small_dambreak, refused,
+// left_nothing, no_silent_non_finite) so that a row states the defect in a
+// few lines.
+
+struct Row {
+    const char* name;
+    const char* owner;
+    const char* pending;
+    std::function<Verdict(Bench&)> check;
+};
+
+const std::vector<Row> kRows = {
+    {"block_xmin_1e9", "genrobust, item 1", "the fill loop overflows the integer range and runs for hours",
+     [](Bench& b) { return dialogue_refused(b, set_answer(example("dambreak"), "block X min", "1e9 0.4"), {"XMin"}); }},
+
+    {"block_xmin_beyond_int", "genrobust, item 1", "the float-to-int conversion overflows",
+     [](Bench& b) {
+         return dialogue_refused(b, set_answer(example("dambreak"), "block X min", "-2147483648 0.4"), {"XMin"});
+     }},
+
+    {"viscosity_1e40", "genrobust, item 2", "1e40 is read as Infinity and written into INDAT",
+     [](Bench& b) {
+         return dialogue_refused(b, set_answer(example("dambreak"), "kinematic viscosity", "1e40"), {"Viscosity", "1e40"});
+     }},
+
+    {"ipart_field_1e40", "genrobust, item 2", "a field beyond float range is read as Infinity",
+     [](Bench& b) {
+         Verdict v;
+         if (!prepare(v, b, small_dambreak())) return v;
+         std::string ipart = slurp(b / "IPART");
+         ipart.replace(ipart.find('\n') + 1 + 16, 16, "  0.10000000E+41");  // yp of particle 2
+         spit(b / "IPART", ipart);
+         refused(v, b.solve(), {"IPART", "line 2"});
+         return v;
+     }},
+
+    {"h_swl_negative", "genrobust, item 3", "a NaN sound speed is written into the case",
+     [](Bench& b) { return dialogue_refused(b, set_answer(example("dambreak"), "h_SWL: maximum", "-1"), {"h_SWL"}); }},
+
+    {"coef_zero", "genrobust, item 3", "an infinite density and mass are written into the case",
+     [](Bench& b) {
+         return dialogue_refused(b, set_answer(example("dambreak"), "coefficient of the speed of sound", "0"),
+                                 {"Coefficient"});
+     }},
+
+    {"paddle_amplitude_786m", "driver, items 5 and 6",
+     "the blow-up is reported as a cell grid too large, not as what it is",
+     [](Bench& b) {
+         Verdict v;
+         if (!prepare(v, b, set_answer(small_piston(), "amplitude (m)", "786"))) return v;
+         const Outcome r = b.solve();
+         refused(v, r, {"particle"});
+         v.need(r.err.find("cell grid") == std::string::npos, "a blow-up is not reported as a grid too large");
+         no_silent_non_finite(v, b, r);
+         return v;
+     }},
+
+    {"scal_on_dev_full", "driver, item 7", "write errors of the histories are ignored (exit 0)",
+     [](Bench& b) {
+         Verdict v;
+         if (!prepare(v, b, small_dambreak())) return v;
+         fs::create_symlink("/dev/full", b / "SCAL");
+         refused(v, b.solve(), {"SCAL"});
+         return v;
+     }},
+
+    {"missing_ipart_after_good_run", "driver, item 4", "the histories are truncated before the case is read",
+     [](Bench& b) {
+         Verdict v;
+         if (!prepare(v, b, small_dambreak())) return v;
+         const Outcome first = b.solve();
+         v.need(first.exited && first.status == 0, "the first run succeeds (" + describe(first) + ")");
+         std::map<std::string, std::string> kept;
+         for (const char* f : {"SCAL", "DETSCAL", "ENERGY", "DT", "ESCAL", "EPART", "PART_0001"})
+             kept[f] = slurp(b / f);
+         v.need(!kept["SCAL"].empty() && !kept["ENERGY"].empty(), "the first run writes its histories");
+         fs::remove(b / "IPART");
+         refused(v, b.solve(), {"IPART"});
+         for (auto& [f, text] : kept) v.need(slurp(b / f) == text, f + " of the finished run is kept as it was");
+         return v;
+     }},
+
+    {"two_solvers_at_once", "driver, item 8", "a second solver interleaves its output with the first",
+     [](Bench& b) {
+         Verdict v;
+         if (!prepare(v, b, small_dambreak("100.0 0.005"))) return v;
+         const pid_t first = b.solve_in_background();
+         // wait until the first run is stepping (its first snapshot)
+         for (int k = 0; k < 1500 && b.background_stdout().find("PART_0001") == std::string::npos; ++k)
+             std::this_thread::sleep_for(std::chrono::milliseconds(20));
+         v.need(b.background_stdout().find("PART_0001") != std::string::npos, "the first run starts stepping");
+         const Outcome second = b.solve(10);
+         refused(v, second, {std::to_string(first)});
+         v.need(::waitpid(first, nullptr, WNOHANG) == 0, "the first run goes on");
+         ::kill(first, SIGKILL);
+         ::waitpid(first, nullptr, 0);
+         return v;
+     }},
+
+    {"empty_indat", "driver, item 9", "an empty file is reported as \"line 0: ... end of input\"",
+     [](Bench& b) {
+         Verdict v;
+         if (!prepare(v, b, small_dambreak())) return v;
+         spit(b / "INDAT", "");
+         const Outcome r = b.solve();
+         refused(v, r, {"INDAT", "empty"});
+         v.need(r.err.find("line 0") == std::string::npos, "no line 0 in the message");
+         return v;
+     }},
+
+    {"directory_as_ipart", "driver, item 9", "a directory in place of IPART is not reported as such",
+     [](Bench& b) {
+         Verdict v;
+         if (!prepare(v, b, small_dambreak())) return v;
+         fs::remove(b / "IPART");
+         fs::create_directory(b / "IPART");
+         refused(v, b.solve(), {"IPART", "directory"});
+         return v;
+     }},
+
+    {"long_answer_with_control_bytes", "genrobust, item 9", "the whole answer is quoted, control bytes raw",
+     [](Bench& b) {
+         Verdict v;
+         const std::string junk = std::string(5000, 'x') + "\x01\x1b[2J";
+         const Outcome r = b.generate(set_answer(example("dambreak"), "h_SWL: maximum", junk));
+         refused(v, r, {"h_SWL"});
+         v.need(r.err.size() < 400, "the message quotes a short prefix (" + std::to_string(r.err.size()) + " bytes)");
+         bool raw = false;
+         for (char c : r.err) raw = raw || ((unsigned char)c < 32 && c != '\n');
+         v.need(!raw, "control bytes are shown escaped");
+         left_nothing(v, b);
+         return v;
+     }},
+};
+
+void PrintTo(const Row& r, std::ostream* os) { *os << r.name; }
+
+class Robustness : public ::testing::TestWithParam<Row> {};
+
+TEST_P(Robustness, Row) {
+    const Row& row = GetParam();
+    Bench b(row.name);
+    const Verdict v = row.check(b);
+    if (row.pending && !v.broken) {
+        if (v.failures.empty())
+            ADD_FAILURE() << row.name << " passes now: remove its pending note (" << row.owner << ")";
+        else
+            GTEST_SKIP() << "pending (" << row.owner << "): " << row.pending << "\n" << v.failures;
+    }
+    EXPECT_TRUE(v.failures.empty()) << row.name << " (" << row.owner << "):\n" << v.failures;
+}
+
+INSTANTIATE_TEST_SUITE_P(Defects, Robustness, ::testing::ValuesIn(kRows),
+                         [](const ::testing::TestParamInfo<Row>& i) { return std::string(i.param.name); });
+
+}  // namespace
