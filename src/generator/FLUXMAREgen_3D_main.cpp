@@ -1,5 +1,6 @@
 // FLUXMAREgen_3D: interactive case generator.
 #include "../common/options.h"
+#include "../common/output_file.h"
 #include "gen_routines.h"
 
 namespace {
@@ -15,6 +16,7 @@ const char* const summary =
 
 int main(int argc, char** argv) {
     fm::program_options().parse(argc, argv, "FLUXMAREgen_3D", summary);
+    fm::program_name() = "FLUXMAREgen_3D";
     gen::FLUXMAREGEN_3D();
     return 0;
 }

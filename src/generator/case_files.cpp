@@ -6,8 +6,9 @@
 #include <cstring>
 #include <string>
 
-#include "../common/fixedformat.h"
 #include "../common/freeformat.h"
+#include "../common/output_file.h"
+#include "../common/particle_record.h"
 #include "gen_routines.h"
 #include "gen_state.h"
 
@@ -15,60 +16,15 @@ namespace gen {
 
 namespace {
 
-std::FILE* create(const char* name) {
-    std::FILE* f = std::fopen(name, "w");
-    if (!f) fm::die(std::string("FLUXMAREgen_3D: cannot create the file ") + name);
-    return f;
-}
-
-// Closes a case file; a file that could not be written whole is removed,
-// so that no truncated case is left behind.
-void finish(std::FILE* f, const char* name) {
-    bool bad = std::ferror(f) != 0;
-    if (std::fclose(f) != 0) bad = true;
-    if (bad) {
-        std::remove(name);
-        fm::die(std::string("FLUXMAREgen_3D: cannot write the file ") + name);
-    }
-}
-
-// The 16-character field of fm::e16 with one conversion instead of three
-// (IPART holds up to 2.7 million fields).
-void field16(char* out, float v) {
-    if (!std::isfinite(v) || v == 0.0f) {
-        fm::e16(out, v);
-        return;
-    }
-    char sci[32];
-    std::snprintf(sci, sizeof sci, "%.7e", std::fabs(static_cast<double>(v)));
-    // sci = "D.DDDDDDDe+XX": a float's decimal exponent has two digits.
-    const int e10 = std::atoi(sci + 10) + 1;
-    char* p = out;
-    *p++ = ' ';
-    if (v > 0.0f) *p++ = ' ';
-    else *p++ = '-';
-    *p++ = '0';
-    *p++ = '.';
-    *p++ = sci[0];
-    std::memcpy(p, sci + 2, 7);
-    p += 7;
-    *p++ = 'E';
-    *p++ = e10 < 0 ? '-' : '+';
-    const int a = std::abs(e10);
-    *p++ = static_cast<char>('0' + a / 10);
-    *p++ = static_cast<char>('0' + a % 10);
-    *p = '\0';
-}
-
 template <class T>
-void put(std::FILE* f, T v) {
-    fm::put_line(f, v);
+void put(fm::OutputFile& f, T v) {
+    f.line(v);
 }
 
 }  // namespace
 
 void write_INDAT() {
-    std::FILE* f = create("INDAT");
+    fm::OutputFile f("INDAT", fm::OutputFile::Mode::staged);
     put(f, gc.i_kernel);
     put(f, gc.i_algorithm);
     put(f, gc.i_shepard);
@@ -104,34 +60,30 @@ void write_INDAT() {
     put(f, gc.dtrec_det);
     put(f, gc.t_ini_det);
     put(f, gc.t_end_det);
-    finish(f, "INDAT");
+    f.close();
 }
 
 void write_IPART() {
-    std::FILE* f = create("IPART");
-    static char buf[1 << 16];
-    std::setvbuf(f, buf, _IOFBF, sizeof buf);
-    // The vorticity fields are always zero.
-    char zero[17];
-    fm::e16(zero, 0.0f);
-    char rec[12 * 16 + 2];
-    for (int k = 9; k < 12; ++k) std::memcpy(rec + 16 * k, zero, 16);
-    rec[192] = '\n';
+    fm::OutputFile f("IPART", fm::OutputFile::Mode::staged);
+    // Records go out in blocks; the vorticity fields are always zero.
+    constexpr int per_block = 512;
+    static char buf[(fm::record_width + 1) * per_block];
+    int n = 0;
     for (int i = 1; i <= gc.np; ++i) {
-        const float v[9] = {gp.xp[i], gp.yp[i], gp.zp[i], gp.up[i], gp.vp[i],
-                            gp.wp[i], gp.rhop[i], gp.p[i], gp.pm[i]};
-        char field[17];
-        for (int k = 0; k < 9; ++k) {
-            field16(field, v[k]);
-            std::memcpy(rec + 16 * k, field, 16);
+        const float v[fm::record_fields] = {gp.xp[i], gp.yp[i],   gp.zp[i], gp.up[i], gp.vp[i], gp.wp[i],
+                                            gp.rhop[i], gp.p[i], gp.pm[i], 0.0f,     0.0f,     0.0f};
+        fm::encode_record(buf + (fm::record_width + 1) * n, v);
+        if (++n == per_block) {
+            f.write(buf, sizeof buf);
+            n = 0;
         }
-        std::fwrite(rec, 1, 193, f);
     }
-    finish(f, "IPART");
+    f.write(buf, static_cast<size_t>((fm::record_width + 1) * n));
+    f.close();
 }
 
 void write_matlabin() {
-    std::FILE* f = create("matlabin");
+    fm::OutputFile f("matlabin", fm::OutputFile::Mode::staged);
     put(f, gc.np);
     put(f, gc.vlx);
     put(f, gc.vly);
@@ -139,7 +91,7 @@ void write_matlabin() {
     put(f, gc.out);
     put(f, gc.nb);
     put(f, gc.nbf);
-    finish(f, "matlabin");
+    f.close();
 }
 
 }  // namespace gen

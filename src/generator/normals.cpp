@@ -8,6 +8,7 @@
 
 #include "../common/fixedformat.h"
 #include "../common/freeformat.h"
+#include "../common/output_file.h"
 #include "../common/wall_frame.h"
 #include "dialogue.h"
 #include "gen_routines.h"
@@ -138,8 +139,7 @@ void NORMALS_FILEWRITE_3D() {
         capacity_exceeded("Number of Boundary particles exceeds nb_max in common! (" +
                           std::to_string(nb) + " boundary particles, capacity nb_max = " +
                           std::to_string(nb_max) + ")");
-    std::FILE* f = std::fopen("NORMALS.init", "w");
-    if (!f) fm::die("FLUXMAREgen_3D: cannot create NORMALS.init in the current directory");
+    fm::OutputFile f("NORMALS.init", fm::OutputFile::Mode::staged);
     // 9 + 3 reals of 16 characters and 6 integers of 6, each with one blank.
     char line[300];
     for (int i = 1; i <= nb; ++i) {
@@ -161,10 +161,9 @@ void NORMALS_FILEWRITE_3D() {
             c = put_real(c, v);
         }
         *c++ = '\n';
-        std::fwrite(line, 1, static_cast<size_t>(c - line), f);
+        f.write(line, static_cast<size_t>(c - line));
     }
-    const bool bad = std::ferror(f) != 0;
-    if (std::fclose(f) != 0 || bad) fm::die("FLUXMAREgen_3D: error writing NORMALS.init");
+    f.close();
     blank();
     say("NORMALS.init file written");
     blank();

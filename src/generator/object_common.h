@@ -7,6 +7,7 @@
 #include <string>
 
 #include "../common/freeformat.h"
+#include "../common/output_file.h"
 #include "../common/rounding.h"
 #include "dialogue.h"
 #include "gen_state.h"
@@ -16,18 +17,9 @@ namespace gen {
 // Auxiliary files (obstacle, wavemaker, gate, Tsunami_Landslide.txt): the
 // domain builder creates each, the object builders append to it, and a
 // failed write ends the program when the file is closed.
-inline std::FILE* open_aux(const char* name) {
-    std::FILE* f = std::fopen(name, "w");
-    if (!f) fm::die(std::string("FLUXMAREgen_3D: cannot create the file ") + name);
-    return f;
-}
+inline std::FILE* open_aux(const char* name) { return fm::create_file(name); }
 
-inline void close_aux(std::FILE*& f, const char* name) {
-    bool bad = std::ferror(f) != 0;
-    if (std::fclose(f) != 0) bad = true;
-    f = nullptr;
-    if (bad) fm::die(std::string("FLUXMAREgen_3D: cannot write the file ") + name);
-}
+inline void close_aux(std::FILE*& f, const char* name) { fm::close_file(f, name, false); }
 
 // The auxiliary file an object appends its block to; the domain builder
 // opens it before the object is asked for.

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "../common/freeformat.h"
+#include "../common/output_file.h"
 #include "gen_routines.h"
 #include "gen_state.h"
 
@@ -15,19 +16,9 @@ namespace {
 using Lines = std::vector<std::string>;
 
 void write_file(const Lines& lines) {
-    const char* name = "FLUXMARE.mak";
-    std::FILE* f = std::fopen(name, "w");
-    if (!f) fm::die(std::string("FLUXMAREgen_3D: cannot create the file ") + name);
-    for (const std::string& l : lines) {
-        std::fputs(l.c_str(), f);
-        std::fputc('\n', f);
-    }
-    bool bad = std::ferror(f) != 0;
-    if (std::fclose(f) != 0) bad = true;
-    if (bad) {
-        std::remove(name);
-        fm::die(std::string("FLUXMAREgen_3D: cannot write the file ") + name);
-    }
+    fm::OutputFile f("FLUXMARE.mak", fm::OutputFile::Mode::staged);
+    for (const std::string& l : lines) f.text(l + "\n");
+    f.close();
 }
 
 // Option-dependent units, in link order, with the spelling of the make

@@ -6,6 +6,7 @@
 
 #include "../common/fixedformat.h"
 #include "../common/freeformat.h"
+#include "../common/output_file.h"
 #include "../common/rounding.h"
 #include "dialogue.h"
 #include "gen_routines.h"
@@ -252,14 +253,10 @@ void VALMERINWEDGE_PARTICLES(int& nn, int N1, int /*nx*/, int ny, float dx, floa
 
     if (gobj.f_tsunami) fm::put_line(gobj.f_tsunami, bslope);
 
-    std::FILE* f = std::fopen("Benchmark_4_initialPositions.dat", "w");
-    if (!f) fm::die("FLUXMAREgen_3D: cannot create the file Benchmark_4_initialPositions.dat");
-    for (int i = wedge_start + 1; i <= nn; ++i) {
-        const std::string line = fm::e18(gp.xp[i]) + fm::e18(gp.yp[i]) + fm::e18(gp.zp[i]);
-        std::fputs(line.c_str(), f);
-        std::fputc('\n', f);
-    }
-    std::fclose(f);
+    fm::OutputFile f("Benchmark_4_initialPositions.dat", fm::OutputFile::Mode::staged);
+    for (int i = wedge_start + 1; i <= nn; ++i)
+        f.text(fm::e18(gp.xp[i]) + fm::e18(gp.yp[i]) + fm::e18(gp.zp[i]) + "\n");
+    f.close();
 }
 
 }  // namespace gen

@@ -8,6 +8,7 @@
 
 #include "../common/freeformat.h"
 #include "../common/options.h"
+#include "../common/output_file.h"
 #include "../common/settings.h"
 #include "state.h"
 #include "units.h"
@@ -18,11 +19,12 @@ using namespace sol;
 
 float cpu_seconds() { return static_cast<float>(std::clock()) / static_cast<float>(CLOCKS_PER_SEC); }
 
-std::FILE* create(const std::string& name) {
-    std::FILE* f = std::fopen(name.c_str(), "w");
-    if (!f) fm::die(name + ": cannot create the output file in the working directory");
-    return f;
-}
+// The run's history files, open from after the case is loaded to the end.
+struct Output {
+    fm::OutputFile scal, detscal, energy, dt;
+};
+
+Output out;
 
 // Snapshot file name: the prefix and the counter in at least four digits.
 std::string snapshot_name(const char* prefix, int n) {
@@ -31,12 +33,16 @@ std::string snapshot_name(const char* prefix, int n) {
     return buf;
 }
 
-void snapshot(const char* prefix, int n, std::FILE* scal) {
+// A snapshot is written under a temporary name and takes its own when it is
+// complete; the histories are flushed with it, so a killed run keeps them.
+void snapshot(const char* prefix, int n, fm::OutputFile& scal) {
     const std::string name = snapshot_name(prefix, n);
     fm::put_line(stdout, name);
-    std::FILE* f = create(name);
-    poute_3D(scal, f);
-    if (std::fclose(f) != 0) fm::die(name + ": cannot write the snapshot");
+    fm::OutputFile part(name, fm::OutputFile::Mode::staged);
+    poute_3D(scal, part, out.dt);
+    part.close();
+    out.energy.flush();
+    fm::check_console();
 }
 
 // Particles whose state is no longer made of finite numbers.
@@ -64,6 +70,9 @@ int main(int argc, char** argv) {
     fm::program_options().parse(argc, argv, "FLUXMARE_3D", summary + fm::case_settings().help_text("SETTINGS"));
     const bool with_settings = fm::case_settings().load("SETTINGS");
     const float time_begin = cpu_seconds();
+    fm::program_name() = "FLUXMARE_3D";
+    // The console goes out line by line, so that a log follows the run.
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
 
     std::FILE* o = stdout;
     std::fputc('\n', o);
@@ -73,19 +82,21 @@ int main(int argc, char** argv) {
     std::fputc('\n', o);
     if (with_settings) fm::case_settings().print(o);
 
-    dr.f_scal = create("SCAL");
-    dr.f_detscal = create("DETSCAL");
-    dr.f_energy = create("ENERGY");
-    dr.f_dt = create("DT");
-    fm::put_line(dr.f_dt, " time dt1 dt2 dt_new");
-
-    cp.pi = 3.1415927f;
     dr.g = 9.81f;
     dr.ipoute = 0;
 
+    // The whole case is loaded and checked before the histories of an
+    // earlier run are replaced.
     getdata_3D();
+    fm::check_console();
 
-    energy_3D(dr.g);
+    out.scal.open("SCAL");
+    out.detscal.open("DETSCAL");
+    out.energy.open("ENERGY");
+    out.dt.open("DT");
+    out.dt.line(" time dt1 dt2 dt_new");
+
+    energy_3D(dr.g, out.energy);
 
     ini_divide_3D(1);
     divide_3D(1, cp.nbf, 1);
@@ -109,19 +120,19 @@ int main(int argc, char** argv) {
 
         if (grab) {
             dr.ngrab = dr.ngrab + 1;
-            snapshot("PART_", dr.ngrab, dr.f_scal);
+            snapshot("PART_", dr.ngrab, out.scal);
             dr.tout = 0.0f;
         }
         if (cp.i_shepard == 1 && dr.itime % 30 == 0) shepard_3D(1);
         if (dr.tene > cp.out || dr.time == cp.trec_ini) {
-            energy_3D(dr.g);
+            energy_3D(dr.g, out.energy);
             dr.tene = 0.0f;
         }
         dr.tdet = dr.tdet + cp.dt;
         if (dr.tdet >= cp.dtrec_det && cp.t_ini_det <= dr.time && dr.time <= cp.t_end_det) {
             dr.tdet = 0.0f;
             dr.ngrab_det = dr.ngrab_det + 1;
-            snapshot("DETPART_", dr.ngrab_det, dr.f_detscal);
+            snapshot("DETPART_", dr.ngrab_det, out.detscal);
         }
         dr.time = dr.time + cp.dt;
         dr.itime = dr.itime + 1;
@@ -138,23 +149,24 @@ int main(int argc, char** argv) {
     const float bdr_t2 = cpu_seconds();
     fm::put_line(o, "bdr_t2 - bdr_t1 ", bdr_t2 - bdr_t1);
 
-    std::FILE* escal = create("ESCAL");
-    std::FILE* epart = create("EPART");
-    poute_3D(escal, epart);
-    bool ok = std::fclose(escal) == 0;
-    ok = std::fclose(epart) == 0 && ok;
-    ok = std::fclose(dr.f_scal) == 0 && ok;
-    ok = std::fclose(dr.f_detscal) == 0 && ok;
-    ok = std::fclose(dr.f_energy) == 0 && ok;
-    ok = std::fclose(dr.f_dt) == 0 && ok;
-    if (!ok) fm::die("FLUXMARE_3D: cannot write the output files");
+    {
+        fm::OutputFile escal("ESCAL", fm::OutputFile::Mode::staged);
+        fm::OutputFile epart("EPART", fm::OutputFile::Mode::staged);
+        poute_3D(escal, epart, out.dt);
+        escal.close();
+        epart.close();
+    }
+    out.scal.close();
+    out.detscal.close();
+    out.energy.close();
+    out.dt.close();
 
     fm::put_line(o, "End ");
     const float time_end = cpu_seconds();
     fm::put_line(o, "time_begin", time_begin, "seconds");
     fm::put_line(o, "time_end", time_end, "seconds");
     fm::put_line(o, "Time of operation was", time_end - time_begin, "seconds");
-    std::fflush(o);
+    fm::flush_console();
     if (diverged) {
         std::fprintf(stderr, "FLUXMARE_3D: the run has diverged: the time step became %s after step %d\n",
                      fm::fmt_real(cp.dt).c_str(), dr.itime);

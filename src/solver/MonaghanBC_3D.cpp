@@ -5,6 +5,7 @@
 // approach factor V. (dx, dy, dz) and (du, dv, dw) are a minus b.
 #include <cmath>
 
+#include "../common/constants.h"
 #include "state.h"
 #include "units.h"
 
@@ -56,9 +57,8 @@ void MonaghanBC_3D(int a, int b, float dx, float dy, float dz, float, float du, 
         if (V > 1.0f) V = 1.0f;
     }
 
-    const float pi = 3.1415927f;
-    const float P = ((std::cos((pi * at1) / d1) + 1.0f) * 0.5f * 0.5f) *
-                    (std::cos((pi * at2) / d2) + 1.0f);
+    const float P = ((std::cos((fm::pi * at1) / d1) + 1.0f) * 0.5f * 0.5f) *
+                    (std::cos((fm::pi * at2) / d2) + 1.0f);
     const float R = (((1.0f - q) * ((Z + V) * Eh)) / std::sqrt(q)) * P * cp.vnorm_mass;
     fxbp = R * xn;
     fybp = R * yn;

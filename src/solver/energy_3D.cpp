@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "../common/fixedformat.h"
+#include "../common/output_file.h"
 #include "state.h"
 #include "units.h"
 
@@ -24,7 +25,7 @@ void sums(int first, int last, float g, float& ek, float& ep, float& ei) {
 
 }  // namespace
 
-void energy_3D(float g) {
+void energy_3D(float g, fm::OutputFile& energy) {
     float f[7];
     f[0] = dr.time;
     sums(cp.nbp1, cp.np, g, f[1], f[2], f[3]);
@@ -32,8 +33,7 @@ void energy_3D(float g) {
     char line[7 * 16 + 2];
     for (int c = 0; c < 7; ++c) fm::e16(line + 16 * c, f[c]);
     line[112] = '\n';
-    line[113] = '\0';
-    std::fputs(line, dr.f_energy);
+    energy.write(line, 113);
 }
 
 }  // namespace sol

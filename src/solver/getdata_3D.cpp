@@ -7,6 +7,7 @@
 
 #include "../common/fixedformat.h"
 #include "../common/freeformat.h"
+#include "../common/particle_record.h"
 #include "../common/rounding.h"
 #include "eos.h"
 #include "grid_setup.h"
@@ -116,23 +117,14 @@ void read_indat() {
 
 void read_ipart() {
     CaseFile f("IPART");
-    static const char* const names[12] = {"xp", "yp", "zp",  "up",     "vp",     "wp",
-                                          "rhop", "p", "pm", "vort_x", "vort_y", "vort_z"};
     std::string line;
-    float v[12];
+    float v[fm::record_fields];
     for (int i = 1; i <= cp.np; ++i) {
         if (!f.rd.next_line(line))
             fm::die("IPART: line " + std::to_string(i) + ": expected the record of particle " +
                     std::to_string(i) + " of " + std::to_string(cp.np) + ", found end of file");
-        if (line.size() < 192)
-            f.rd.fail("expected 12 fields of 16 characters (192), found a line of " +
-                      std::to_string(line.size()) + " characters");
-        for (int c = 0; c < 12; ++c)
-            if (!fm::parse_field(line.data() + 16 * c, 16, v[c]))
-                f.rd.fail("expected a real number in field " + std::to_string(c + 1) + " (" +
-                          names[c] + ", columns " + std::to_string(16 * c + 1) + "-" +
-                          std::to_string(16 * c + 16) + "), found \"" + line.substr(16 * c, 16) +
-                          "\"");
+        const fm::RecordStatus st = fm::decode_record(line, v);
+        if (st.kind != fm::RecordStatus::ok) f.rd.fail(fm::record_error(st, line));
         pa.xp[i] = v[0];
         pa.yp[i] = v[1];
         pa.zp[i] = v[2];
@@ -148,6 +140,12 @@ void read_ipart() {
         if (cp.i_algorithm == 2) save_start_state(i);
         pa.iflag[i] = 1;
     }
+    // Records beyond np would be a case whose counts disagree with its
+    // particles (blank lines at the end are harmless).
+    while (f.rd.next_line(line))
+        if (line.find_first_not_of(" \t") != std::string::npos)
+            f.rd.fail("expected the end of the file after the np = " + std::to_string(cp.np) +
+                      " particles of INDAT, found another record");
 }
 
 // One record of NORMALS.init in free format: 9 reals, 6 integers, 3 reals.
@@ -358,9 +356,6 @@ void getdata_3D() {
     cp.CI_dp2 = 0.0044f * cp.dp_SPS * cp.dp_SPS;
     cp.Cs_dp2 = (0.12f * cp.dp_SPS) * (0.12f * cp.dp_SPS);
     fm::put_line(o, " All ", cp.np, " initial points read successfully");
-
-    cp.pi = 3.1415927f;
-    cp.two_pi = 6.2831855f;
 
     kernel_tables_3D();
 

@@ -6,13 +6,14 @@
 #include <cmath>
 #include <cstdio>
 
+#include "../common/constants.h"
 #include "../common/freeformat.h"
 #include "state.h"
 
 namespace sol {
 
 inline void kernel_tables_3D() {
-    const float pi = 3.1415927f;
+    const float pi = fm::pi;
     std::fputc('\n', stdout);
     fm::put_line(stdout, " -- Kernel Information --");
     fm::put_line(stdout, "Kernel Choice = ", cp.i_kernel);

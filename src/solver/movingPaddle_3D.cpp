@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "../common/constants.h"
 #include "state.h"
 #include "units.h"
 
@@ -21,7 +22,7 @@ void piston() {
         mo.kfreq = mo.kfreq + 1;
     }
     const int k = mo.kfreq, n = mo.kfreq_next;
-    const float pi = 3.1415927f, two_pi = 2.0f * pi;
+    const float two_pi = 2.0f * fm::pi;
     const float th_n = (time - mo.twinitial[n]) * two_pi / mo.Period[n];
     const float th_k = two_pi * (time - mo.twinitial[k]) / mo.Period[k];
     const float T = std::tanh(time - mo.twinitial[k]);
@@ -30,7 +31,7 @@ void piston() {
                     0.5f;
     const float U = ((1.0f + T) * (mo.Amplitude[n] / mo.Period[n]) * std::cos(th_n) +
                      (mo.Amplitude[k] / mo.Period[k]) * (1.0f - T) * std::cos(th_k)) *
-                    pi;
+                    fm::pi;
     for (int i = mo.paddle_start; i <= mo.paddle_end; ++i) {
         pa.xp[i] = mo.xp0[i] + X;
         pa.up[i] = U;
@@ -39,7 +40,7 @@ void piston() {
 
 void flap() {
     const float time = dr.time;
-    const float omega = 2.0f * 3.1415927f / mo.Period[1];
+    const float omega = 2.0f * fm::pi / mo.Period[1];
     const float c = std::cos(omega * time), s = std::sin(omega * time);
     for (int i = mo.paddle_start; i <= mo.paddle_end; ++i) {
         const float f = ((pa.zp[i] - mo.paddle_SWL) / (mo.paddle_SWL + mo.flap_length) + 1.0f) * 0.5f *

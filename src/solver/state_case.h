@@ -2,8 +2,6 @@
 // variables and the time-step estimates.
 #pragma once
 
-#include <cstdio>
-
 namespace sol {
 
 constexpr int npar = 300000;   // particle capacity (a case needs np < npar)
@@ -23,7 +21,7 @@ struct CaseParams {
     int nbfp1, nbp1, nstart, i_gamma, iopt_movingObject;
     float cs0, vnorm_mass, cbc1, cbc2;
     float dp_SPS, c23, CI_dp2, Cs_dp2;
-    float pi, two_pi, eta, eta2, one_over_h, one_over_2h;
+    float eta, eta2, one_over_h, one_over_2h;
     // container box (boundary extremes) and its y bounds in double
     float xmin_container, xmax_container, ymin_container, ymax_container, zmin_container;
     double ymin_container_d, ymax_container_d;
@@ -43,11 +41,6 @@ struct Driver {
     float dt1, dt2, dt_new;   // variable time step estimates and proposal
     int i_fmax;
     float dt_pred;
-    // history files, open for the whole run
-    std::FILE* f_scal;
-    std::FILE* f_detscal;
-    std::FILE* f_energy;
-    std::FILE* f_dt;
 };
 
 inline CaseParams cp;

@@ -16,7 +16,7 @@ struct Particles {
     // state saved at the start of a step
     alignas(64) float xo[npar + 1], yo[npar + 1], zo[npar + 1];
     alignas(64) float uo[npar + 1], vo[npar + 1], wo[npar + 1];
-    alignas(64) float rhoo[npar + 1], po[npar + 1], TEo[npar + 1];
+    alignas(64) float rhoo[npar + 1], TEo[npar + 1];
     // rates handed to the step
     alignas(64) float dxdt[npar + 1], dydt[npar + 1], dzdt[npar + 1];
     alignas(64) float dudt[npar + 1], dvdt[npar + 1], dwdt[npar + 1];
@@ -53,7 +53,6 @@ inline void save_start_state(int i) {
     pa.vo[i] = pa.vp[i];
     pa.wo[i] = pa.wp[i];
     pa.rhoo[i] = pa.rhop[i];
-    pa.po[i] = pa.p[i];
     pa.TEo[i] = pa.TEp[i];
 }
 

@@ -46,7 +46,7 @@ void step_3D() {
     for (int i = cp.nstart; i <= cp.np; ++i) {
         float rho = pa.rhop[i], te = pa.TEp[i];
         float rb = euler ? rho : pa.rhoo[i], tb = euler ? te : pa.TEo[i];
-        pa.rhoo[i] = rho, pa.po[i] = pa.p[i], pa.TEo[i] = te;
+        pa.rhoo[i] = rho, pa.TEo[i] = te;
         pa.rhop[i] = rb + dtv * pa.drhodt[i];
         pa.p[i] = eos_pressure(pa.rhop[i]);
         pa.TEp[i] = tb + dtv * pa.dTEdt[i];

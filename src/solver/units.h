@@ -5,12 +5,19 @@
 
 #include <cstdio>
 
+namespace fm {
+class OutputFile;
+}
+
 namespace sol {
 
 // ---- fixed units ----
 void getdata_3D();                              // case loading
-void energy_3D(float g);                        // one ENERGY record
-void poute_3D(std::FILE* iscal, std::FILE* part);  // one snapshot
+// One ENERGY record.
+void energy_3D(float g, fm::OutputFile& energy);
+// One snapshot: scalar record to iscal, particle records to part, the
+// time-step record to dt_file.
+void poute_3D(fm::OutputFile& iscal, fm::OutputFile& part, fm::OutputFile& dt_file);
 void check_limits_3D();
 void ini_divide_3D(int k);
 void divide_3D(int i_first, int i_last, int k);

@@ -534,15 +534,15 @@ TEST(SolverPhysics, DamBreakKeepsItsParticlesAndMassAndSurges) {
 }
 
 TEST(SolverPhysics, DivergedRunEndsWithAnError) {
-    // Two free particles within reach of each other, one with a density that
-    // is not a number: both end as NaN. The run writes its files and reports
-    // the failure instead of ending as a success.
+    // Two free particles within reach of each other, one with a density whose
+    // pressure overflows: both end as NaN. The run writes its files and
+    // reports the failure instead of ending as a success.
     ScratchDir d("solver-run-diverged");
     BoxCase c = free_flight();
     c.free.insert(c.free.begin() + 1, {"0.33 0.3 0.8", "0 0 3"});
     c.times = "0.05 1";
     generate(d, c);
-    replace_field(d / "IPART", std::stoi(indat(d, 26)) + 1, 7, "             NaN");
+    replace_field(d / "IPART", std::stoi(indat(d, 26)) + 1, 7, "  0.10000000E+31");
     RunResult r = solve(d);
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("FLUXMARE_3D: the run has diverged: 2 particles"), std::string::npos) << r.err;

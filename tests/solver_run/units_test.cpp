@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "common/fixedformat.h"
+#include "common/output_file.h"
 #include "solver/eos.h"
 #include "solver/state.h"
 #include "solver/units.h"
@@ -389,10 +390,11 @@ TEST_F(SolverUnits, EnergyRecordOfAParticleAtRest) {
     pa.pm[4] = 1.0f;
     dr.time = 0.5f;
     std::FILE* f = std::tmpfile();
-    dr.f_energy = f;
-    energy_3D(9.81f);
+    fm::OutputFile energy;
+    energy.adopt(f, "ENERGY");
+    energy_3D(9.81f, energy);
+    energy.flush();
     std::string rec = read_all(f);
-    std::fclose(f);
     ASSERT_EQ(rec.size(), 113u);
     const float want[7] = {0.5f, 0.0f, 4.905f, 0.0f, 0.0f, 0.0f, 0.0f};
     for (int c = 0; c < 7; ++c) {
@@ -414,10 +416,11 @@ TEST_F(SolverUnits, EnergyOfBoundaryParticlesWithEvolvingDensity) {
         pa.TEp[i] = 0.5f;
     }
     std::FILE* f = std::tmpfile();
-    dr.f_energy = f;
-    energy_3D(10.0f);
+    fm::OutputFile energy;
+    energy.adopt(f, "ENERGY");
+    energy_3D(10.0f, energy);
+    energy.flush();
     std::string rec = read_all(f);
-    std::fclose(f);
     const float want[3] = {1.5f, 30.0f, 1.5f};
     for (int c = 0; c < 3; ++c) {
         float v;
@@ -441,8 +444,12 @@ TEST_F(SolverUnits, SnapshotWritesScalarsParticlesVorticityAndTimeStep) {
     std::FILE* scal = std::tmpfile();
     std::FILE* part = std::tmpfile();
     std::FILE* dtf = std::tmpfile();
-    dr.f_dt = dtf;
-    std::string out = captured_stdout_of([&] { poute_3D(scal, part); });
+    fm::OutputFile scal_file, part_file, dt_file;
+    scal_file.adopt(scal, "SCAL");
+    part_file.adopt(part, "PART_0001");
+    dt_file.adopt(dtf, "DT");
+    std::string out = captured_stdout_of([&] { poute_3D(scal_file, part_file, dt_file); });
+    part_file.flush();
     EXPECT_EQ(read_all(scal), "11 0.11 6 3 2 0.05\n");
     EXPECT_EQ(read_all(dtf), "0.11 0.5 0.25 0.025\n");
     EXPECT_EQ(out, "In poute_3D, itime = 11\ntime, dt  0.11 0.01  ok\n");
@@ -459,9 +466,6 @@ TEST_F(SolverUnits, SnapshotWritesScalarsParticlesVorticityAndTimeStep) {
     EXPECT_EQ(pa.vort_z[5], -2.5f);
     EXPECT_EQ(pa.vort_x[2], 7.0f);
     EXPECT_EQ(recs.substr(193 * 5 + 48, 16), " -0.50000000E+00");
-    std::fclose(scal);
-    std::fclose(part);
-    std::fclose(dtf);
 }
 
 // ----------------------------------------------------- moving objects
