@@ -1,7 +1,11 @@
 // Case loading: INDAT, IPART, NORMALS.init and the files of the moving
 // objects; capacity checks, derived constants, kernel tables and grid.
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <string>
 
@@ -19,11 +23,26 @@ namespace sol {
 
 namespace {
 
+// A case file that is missing, a directory or empty is reported as such
+// before anything is read from it.
+void check_case_file(const char* name) {
+    struct stat st;
+    if (::stat(name, &st) != 0) {
+        const int e = errno;
+        fm::die(std::string(name) + ": line 1: cannot open the case file: " + std::strerror(e));
+    }
+    if (S_ISDIR(st.st_mode)) fm::die(std::string(name) + ": is a directory, expected a case file");
+    if (S_ISREG(st.st_mode) && st.st_size == 0) fm::die(std::string(name) + ": the case file is empty");
+}
+
 struct CaseFile {
     std::ifstream in;
     fm::FreeReader rd;
-    explicit CaseFile(const char* name) : in(name), rd(in, name) {
-        if (!in) fm::die(std::string(name) + ": line 1: cannot open the file (expected a case file here)");
+    explicit CaseFile(const char* name) : in((check_case_file(name), name)), rd(in, name) {
+        if (!in) {
+            const int e = errno;
+            fm::die(std::string(name) + ": line 1: cannot open the case file: " + std::strerror(e));
+        }
     }
 };
 

@@ -289,7 +289,7 @@ const std::vector<Row> kRows = {
          return dialogue_refused(b, set_answer(example("dambreak"), "kinematic viscosity", "1e40"), {"Viscosity", "1e40"});
      }},
 
-    {"ipart_field_1e40", "genrobust, item 2", "a field beyond float range is read as Infinity",
+    {"ipart_field_1e40", "genrobust, item 2", nullptr,
      [](Bench& b) {
          Verdict v;
          if (!prepare(v, b, small_dambreak())) return v;
@@ -321,7 +321,7 @@ const std::vector<Row> kRows = {
          return v;
      }},
 
-    {"scal_on_dev_full", "driver, item 7", "write errors of the histories are ignored (exit 0)",
+    {"scal_on_dev_full", "driver, item 7", nullptr,
      [](Bench& b) {
          Verdict v;
          if (!prepare(v, b, small_dambreak())) return v;
@@ -330,7 +330,7 @@ const std::vector<Row> kRows = {
          return v;
      }},
 
-    {"missing_ipart_after_good_run", "driver, item 4", "the histories are truncated before the case is read",
+    {"missing_ipart_after_good_run", "driver, item 4", nullptr,
      [](Bench& b) {
          Verdict v;
          if (!prepare(v, b, small_dambreak())) return v;
@@ -363,7 +363,7 @@ const std::vector<Row> kRows = {
          return v;
      }},
 
-    {"empty_indat", "driver, item 9", "an empty file is reported as \"line 0: ... end of input\"",
+    {"empty_indat", "driver, item 9", nullptr,
      [](Bench& b) {
          Verdict v;
          if (!prepare(v, b, small_dambreak())) return v;
@@ -374,7 +374,7 @@ const std::vector<Row> kRows = {
          return v;
      }},
 
-    {"directory_as_ipart", "driver, item 9", "a directory in place of IPART is not reported as such",
+    {"directory_as_ipart", "driver, item 9", nullptr,
      [](Bench& b) {
          Verdict v;
          if (!prepare(v, b, small_dambreak())) return v;
