@@ -12,6 +12,17 @@
 
 namespace sol {
 
+// The pair (j, i) of the pair (i, j): vectors and gradient reversed.
+inline PairQ reversed(const PairQ& q) {
+    PairQ r = q;
+    r.i = q.j;
+    r.j = q.i;
+    r.dx = -q.dx, r.dy = -q.dy, r.dz = -q.dz;
+    r.du = -q.du, r.dv = -q.dv, r.dw = -q.dw;
+    r.frx = -q.frx, r.fry = -q.fry, r.frz = -q.frz;
+    return r;
+}
+
 struct DynamicBoundary {
     // boundary particles are active: within one cell they gain their density
     // rate from the ordered pairs that start at them
@@ -25,10 +36,10 @@ struct DynamicBoundary {
         sw.ax[a] -= (q.frx * q.pcorr) * pmb;
         sw.ay[a] -= (q.fry * q.pcorr) * pmb;
         sw.az[a] -= (q.frz * q.pcorr) * pmb;
-        // icell passed twice: the viscous term goes to a alone
-        const float e_visc = viscosity_3D(q.dot, q.dx, q.dy, q.dz, q.du, q.dv, q.dw, q.k, q.rr2,
-                                          q.cbar, q.rhobar, q.rhoinv, a, b, q.icell, q.icell);
-        sw.aTE[a] += ((0.5f * q.pcorr) * q.dvfr + e_visc) * pmb;
+        // the viscous term goes to a alone
+        const ViscousPair v = viscosity_3D(q);
+        add_viscous_i(a, v);
+        sw.aTE[a] += ((0.5f * q.pcorr) * q.dvfr + v.e) * pmb;
         sw.ar[a] += pmb * q.dvfr;
         if (!same_cell) sw.ar[b] += pa.pm[a] * q.dvfr;
     }
@@ -44,11 +55,9 @@ struct DynamicBoundary {
             sw.ay[a] += (q.fry * q.pcorr) * pmb;
             sw.az[a] += (q.frz * q.pcorr) * pmb;
             // the viscous term seen from a: pair vectors and gradient reversed
-            kn.frx = -q.frx, kn.fry = -q.fry, kn.frz = -q.frz;
-            const float e_visc = viscosity_3D(q.dot, -q.dx, -q.dy, -q.dz, -q.du, -q.dv, -q.dw, q.k,
-                                              q.rr2, q.cbar, q.rhobar, q.rhoinv, a, b, q.jcell,
-                                              q.jcell);
-            sw.aTE[a] += ((0.5f * q.pcorr) * q.dvfr + e_visc) * pmb;
+            const ViscousPair v = viscosity_3D(reversed(q));
+            add_viscous_i(a, v);
+            sw.aTE[a] += ((0.5f * q.pcorr) * q.dvfr + v.e) * pmb;
             sw.ar[a] += pmb * q.dvfr;
         }
     }

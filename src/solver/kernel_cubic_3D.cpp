@@ -4,15 +4,12 @@
 // The cubic spline switches the tensile correction on.
 #include <cmath>
 
-#include "kernel_tables.h"
 #include "state.h"
 #include "units.h"
 
 namespace sol {
 
-void kernel_3D(float dx, float dy, float dz, int i, int j, int icell, int jcell, int k,
-               float rr2) {
-    kn.i_tensile = 1;
+KernelValue kernel_3D(float dx, float dy, float dz, float rr2, int k) {
     float r = std::sqrt(rr2);
     float q = r / kn.h[k];
     float W, dWdr;
@@ -25,12 +22,10 @@ void kernel_3D(float dx, float dy, float dz, int i, int j, int icell, int jcell,
         dWdr = kn.c2[k] * (t * t);
     }
     float F = dWdr / r;
-    kn.frx = F * dx;
-    kn.fry = F * dy;
-    kn.frz = F * dz;
-    add_shepard_sums_3D(i, j, icell, jcell, W);
-    kn.Wab = W;
+    return {W, F * dx, F * dy, F * dz};
 }
+
+extern const bool kernel_tensile = true;
 
 const LinkedUnit linked_kernel = {"kernel_cubic_3D", "i_kernel", [](int v) { return v == 3; }};
 

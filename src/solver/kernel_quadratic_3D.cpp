@@ -3,25 +3,20 @@
 // W and F both vanish at q = 2. No tensile correction.
 #include <cmath>
 
-#include "kernel_tables.h"
 #include "state.h"
 #include "units.h"
 
 namespace sol {
 
-void kernel_3D(float dx, float dy, float dz, int i, int j, int icell, int jcell, int k,
-               float rr2) {
-    kn.i_tensile = 0;
+KernelValue kernel_3D(float dx, float dy, float dz, float rr2, int k) {
     const float r = std::sqrt(rr2);
     const float q = r / kn.h[k];
     const float W = ((0.25f * q) * q - q + 1.0f) * kn.b1[k];
     const float F = ((0.5f * q - 1.0f) * kn.e1[k]) / r;
-    kn.frx = F * dx;
-    kn.fry = F * dy;
-    kn.frz = F * dz;
-    add_shepard_sums_3D(i, j, icell, jcell, W);
-    kn.Wab = W;
+    return {W, F * dx, F * dy, F * dz};
 }
+
+extern const bool kernel_tensile = false;
 
 const LinkedUnit linked_kernel = {"kernel_quadratic_3D", "i_kernel", [](int v) { return v == 2; }};
 

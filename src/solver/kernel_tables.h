@@ -1,6 +1,6 @@
 // Kernel constants of the four kernels for the three parameter sets, with
 // their console lines (case loading), the kernel value at zero distance
-// (density filter) and the Shepard-sum update shared by every kernel unit.
+// (density filter) and the Shepard-sum update of a pair.
 #pragma once
 
 #include <cmath>
@@ -92,14 +92,14 @@ inline float kernel_zero_3D(int k) {
 
 // Shepard sums of the pair (i, j) with kernel value W. Only active particles
 // (nstart..np) have sums, reset by every sweep, and only active particles
-// count as partners. Within one cell the pair is met from both sides, so
-// each side adds only its own sums.
-inline void add_shepard_sums_3D(int i, int j, int icell, int jcell, float W) {
+// count as partners. j gains its share only when to_j (within one cell the
+// pair is met from both sides, so each side adds only its own sums).
+inline void add_shepard_sums_3D(int i, int j, float W, bool to_j) {
     const int ns = cp.nstart;
     if (i < ns || j < ns) return;
     sw.sum_wab[i] += W * sw.pVol[j];
     sw.rhop_sum[i] += W * pa.pm[j];
-    if (icell != jcell) {
+    if (to_j) {
         sw.sum_wab[j] += W * sw.pVol[i];
         sw.rhop_sum[j] += W * pa.pm[i];
     }

@@ -4,15 +4,12 @@
 // does not suffer from pairing.
 #include <cmath>
 
-#include "kernel_tables.h"
 #include "state.h"
 #include "units.h"
 
 namespace sol {
 
-void kernel_3D(float dx, float dy, float dz, int i, int j, int icell, int jcell, int k,
-               float rr2) {
-    kn.i_tensile = 0;
+KernelValue kernel_3D(float dx, float dy, float dz, float rr2, int k) {
     float r = std::sqrt(rr2);
     float hk = kn.h[k];
     float q = r / hk;
@@ -20,12 +17,10 @@ void kernel_3D(float dx, float dy, float dz, int i, int j, int icell, int jcell,
     float t3 = t * t * t;
     float W = kn.aw[k] * (t3 * t) * (2.0f * q + 1.0f);
     float F = (kn.bw[k] * t3) / hk;
-    kn.frx = F * dx;
-    kn.fry = F * dy;
-    kn.frz = F * dz;
-    add_shepard_sums_3D(i, j, icell, jcell, W);
-    kn.Wab = W;
+    return {W, F * dx, F * dy, F * dz};
 }
+
+extern const bool kernel_tensile = false;
 
 const LinkedUnit linked_kernel = {"kernel_wendland5_3D", "i_kernel", [](int v) { return v == 5; }};
 

@@ -27,28 +27,21 @@
 //       { pair_self<Model>(icell, k, list_i, list_j_first); }
 //
 // Particles of a cell are read from its list as the run of nc slots from
-// ibeg. Nothing here allocates or dispatches at run time; kernel_3D,
-// viscosity_3D and the model's force are plain calls, and the two loops are
-// flattened so that the link-time optimiser inlines them all into the loop.
+// ibeg. The kernel (W and its gradient), the viscous term (the accelerations
+// it gives i and j) and the boundary force are pure functions of the pair;
+// this loop decides who receives what. Nothing here allocates or dispatches
+// at run time; they are plain calls, and the two loops are flattened so
+// that the link-time optimiser inlines them all into the loop.
 #pragma once
 
 #include <cmath>
 #include <cstring>
 
+#include "kernel_tables.h"
 #include "state.h"
 #include "units.h"
 
 namespace sol {
-
-// Quantities of one pair (i, j) passing the support test, shared by all its
-// terms. Pair vectors are i minus j; the kernel gradient is taken at i.
-struct PairQ {
-    int i, j, icell, jcell, k;
-    float dx, dy, dz, rr2;
-    float du, dv, dw;
-    float Wab, frx, fry, frz;
-    float rhobar, rhoinv, cbar, dot, dvfr, pcorr;
-};
 
 // Velocity-gradient sums of particle n from a pair, with the partner's
 // volume vol (the same sign for both particles of the pair).
@@ -77,6 +70,23 @@ inline void add_vorticity_sums(int n, float c, float du, float dv, float dw, flo
     sw.vor_vx[n] += (dv * frx) * c;
 }
 
+// Viscous accelerations of a pair to i (the first particle of q) and to j,
+// term by term.
+inline void add_viscous_i(int i, const ViscousPair& v) {
+    for (int t = 0; t < 2; ++t) {
+        sw.ax[i] += v.ai[t][0];
+        sw.ay[i] += v.ai[t][1];
+        sw.az[i] += v.ai[t][2];
+    }
+}
+inline void add_viscous_j(int j, const ViscousPair& v) {
+    for (int t = 0; t < 2; ++t) {
+        sw.ax[j] += v.aj[t][0];
+        sw.ay[j] += v.aj[t][1];
+        sw.az[j] += v.aj[t][2];
+    }
+}
+
 // Fluid-fluid contributions of a pair; j's mirrored terms only between two
 // cells.
 template <bool same_cell>
@@ -102,8 +112,10 @@ inline void fluid_fluid_pair(const PairQ& q) {
     if (!same_cell) add_gradient_sums(j, sw.pVol[i], du, dv, dw, frx, fry, frz);
 
     // viscous pair term
-    const float e_visc = viscosity_3D(q.dot, q.dx, q.dy, q.dz, du, dv, dw, q.k, q.rr2, q.cbar,
-                                      q.rhobar, q.rhoinv, i, j, q.icell, q.jcell);
+    const ViscousPair v = viscosity_3D(q);
+    add_viscous_i(i, v);
+    if (!same_cell) add_viscous_j(j, v);
+    const float e_visc = v.e;
 
     // thermal energy
     const float te = (0.5f * q.pcorr) * q.dvfr + e_visc;
@@ -135,13 +147,11 @@ inline void fluid_fluid_pair(const PairQ& q) {
 // One pair that passed the support test: kernel, pair quantities, largest
 // viscous rate (kept in vmax), pressure factor, then the terms by kind.
 template <class Model, bool same_cell>
-inline void evaluate_pair(int i, int j, int icell, int jcell, int k, float dx, float dy, float dz,
-                          float rr2, float& vmax) {
+inline void evaluate_pair(int i, int j, int k, float dx, float dy, float dz, float rr2,
+                          float& vmax) {
     PairQ q;
     q.i = i;
     q.j = j;
-    q.icell = icell;
-    q.jcell = jcell;
     q.k = k;
     q.dx = dx;
     q.dy = dy;
@@ -151,11 +161,12 @@ inline void evaluate_pair(int i, int j, int icell, int jcell, int k, float dx, f
     q.dv = pa.vp[i] - pa.vp[j];
     q.dw = pa.wp[i] - pa.wp[j];
 
-    kernel_3D(dx, dy, dz, i, j, icell, jcell, k, rr2);
-    q.Wab = kn.Wab;
-    q.frx = kn.frx;
-    q.fry = kn.fry;
-    q.frz = kn.frz;
+    const KernelValue kv = kernel_3D(dx, dy, dz, rr2, k);
+    add_shepard_sums_3D(i, j, kv.W, !same_cell);
+    q.Wab = kv.W;
+    q.frx = kv.frx;
+    q.fry = kv.fry;
+    q.frz = kv.frz;
 
     const float rsum = pa.rhop[i] + pa.rhop[j];
     q.rhobar = rsum * 0.5f;
@@ -167,7 +178,7 @@ inline void evaluate_pair(int i, int j, int icell, int jcell, int k, float dx, f
     q.dvfr = q.du * q.frx + q.dv * q.fry + q.dw * q.frz;
 
     float pcorr = sw.pr[i] + sw.pr[j];
-    if (kn.i_tensile == 1) {
+    if (kernel_tensile) {
         const float pri = sw.pr[i], prj = sw.pr[j];
         const float ri = pa.p[i] > 0.0f ? 0.01f * pri : 0.2f * std::fabs(pri);
         const float rj = pa.p[j] > 0.0f ? 0.01f * prj : 0.2f * std::fabs(prj);
@@ -306,8 +317,8 @@ inline void pair_cells_run(int icell, int jcell, int k, int list_i, int list_j_f
                 if (!periodic) {
                     support_test4(rj, xi, yi, zi, fourh2,
                                   [&](int b, float dx, float dy, float dz, float rr2) {
-                                      evaluate_pair<Model, false>(i, rj.id(b), icell, jcell, k, dx,
-                                                                  dy, dz, rr2, vmax);
+                                      evaluate_pair<Model, false>(i, rj.id(b), k, dx, dy, dz, rr2,
+                                                                  vmax);
                                   });
                     continue;
                 }
@@ -320,8 +331,7 @@ inline void pair_cells_run(int icell, int jcell, int k, int list_i, int list_j_f
                     dy = -(static_cast<float>(rj.y(b) - ymin_c) + static_cast<float>(ymax_c - yi));
                 const float rr2 = dx * dx + dy * dy + dz * dz;
                 if (rr2 > 1e-18f && rr2 < fourh2)
-                    evaluate_pair<Model, false>(i, rj.id(b), icell, jcell, k, dx, dy, dz, rr2,
-                                                vmax);
+                    evaluate_pair<Model, false>(i, rj.id(b), k, dx, dy, dz, rr2, vmax);
             }
         }
     }
@@ -343,8 +353,7 @@ inline void pair_self_run(int icell, int k, int list_i, int list_j_first) {
                               [&](int b, float dx, float dy, float dz, float rr2) {
                                   const int j = rj.id(b);
                                   if (j != i)
-                                      evaluate_pair<Model, true>(i, j, icell, icell, k, dx, dy, dz,
-                                                                 rr2, vmax);
+                                      evaluate_pair<Model, true>(i, j, k, dx, dy, dz, rr2, vmax);
                               });
                 continue;
             }
@@ -356,7 +365,7 @@ inline void pair_self_run(int icell, int k, int list_i, int list_j_first) {
                 const float dz = zi - rj.z(b);
                 const float rr2 = dx * dx + dy * dy + dz * dz;
                 if (rr2 > 1e-18f && rr2 < fourh2)
-                    evaluate_pair<Model, true>(i, j, icell, icell, k, dx, dy, dz, rr2, vmax);
+                    evaluate_pair<Model, true>(i, j, k, dx, dy, dz, rr2, vmax);
             }
         }
     }

@@ -1,5 +1,4 @@
-// Solver state: kernel tables of the three parameter sets and the per-pair
-// kernel outputs.
+// Solver state: kernel tables of the three parameter sets.
 #pragma once
 
 namespace sol {
@@ -12,9 +11,6 @@ struct KernelState {
     float aw[4], bw[4];                   // Wendland
     float Wdx[4];                         // reciprocal reference kernel value
     float a2;                             // reported only
-    // outputs of one evaluation
-    float Wab, frx, fry, frz;
-    int i_tensile;
 };
 
 inline KernelState kn;

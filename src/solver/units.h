@@ -36,14 +36,35 @@ void MonaghanBC_3D(int a, int b, float dx, float dy, float dz, float dot, float 
                    float dw, float& fxbp, float& fybp, float& fzbp);
 
 // ---- variant entry points ----
-// Kernel unit: sets kn.Wab, kn.frx/fry/frz and kn.i_tensile, adds to the
-// Shepard sums.
-void kernel_3D(float dx, float dy, float dz, int i, int j, int icell, int jcell, int k,
-               float rr2);
-// Viscous pair term: adds to the accelerations, returns e_visc.
-float viscosity_3D(float dot, float dx, float dy, float dz, float du, float dv, float dw, int k,
-                   float rr2, float cbar, float rhobar, float rhoinv, int i, int j, int icell,
-                   int jcell);
+// Quantities of one pair (i, j) that passed the support test, shared by all
+// its terms. Pair vectors are i minus j; the kernel gradient is taken at i.
+struct PairQ {
+    int i, j, k;
+    float dx, dy, dz, rr2;
+    float du, dv, dw;
+    float Wab, frx, fry, frz;
+    float rhobar, rhoinv, cbar, dot, dvfr, pcorr;
+};
+
+// Kernel unit: the kernel value and its gradient at i, W and F*(dx, dy, dz),
+// of the pair vector (dx, dy, dz) with rr2 = |d|^2 for parameter set k.
+struct KernelValue {
+    float W, frx, fry, frz;
+};
+KernelValue kernel_3D(float dx, float dy, float dz, float rr2, int k);
+// The kernel asks for the tensile correction of the pressure term.
+extern const bool kernel_tensile;
+
+// Viscous pair term: the accelerations of i and of j from the pair, up to
+// two terms each, to be added in order (an unused term is -0, which leaves
+// any sum unchanged), and the pair's viscous share e of the thermal-energy
+// rate (each particle gains e times the partner's mass). Reads the masses
+// (and stresses) of i and j; changes nothing.
+struct ViscousPair {
+    float ai[2][3], aj[2][3];
+    float e;
+};
+ViscousPair viscosity_3D(const PairQ& q);
 // Closing unit, after every sweep: gravity, position rates (and stresses).
 void correct_rates_3D();
 // Boundary-model pair units.

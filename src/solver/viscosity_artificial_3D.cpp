@@ -7,26 +7,27 @@
 
 namespace sol {
 
-float viscosity_3D(float dot, float dx, float dy, float dz, float du, float dv, float dw, int k,
-                   float rr2, float cbar, float rhobar, float rhoinv, int i, int j, int icell,
-                   int jcell) {
-    (void)dx, (void)dy, (void)dz, (void)rhobar;
-    if (!(dot < 0.0f)) return 0.0f;
-    float mu = (kn.h[k] * dot) / (rr2 + cp.eta2);
-    // rhoinv = 1/rhobar: no second division
-    float Pi = -(cp.viscos_val * cbar * mu) * rhoinv;
-    float fx = Pi * kn.frx, fy = Pi * kn.fry, fz = Pi * kn.frz;
-    float mj = pa.pm[j];
-    sw.ax[i] -= mj * fx;
-    sw.ay[i] -= mj * fy;
-    sw.az[i] -= mj * fz;
-    if (icell != jcell) {
-        float mi = pa.pm[i];
-        sw.ax[j] += mi * fx;
-        sw.ay[j] += mi * fy;
-        sw.az[j] += mi * fz;
+ViscousPair viscosity_3D(const PairQ& q) {
+    ViscousPair v;
+    for (int t = 0; t < 3; ++t) v.ai[1][t] = v.aj[1][t] = -0.0f;
+    if (!(q.dot < 0.0f)) {
+        for (int t = 0; t < 3; ++t) v.ai[0][t] = v.aj[0][t] = -0.0f;
+        v.e = 0.0f;
+        return v;
     }
-    return 0.5f * Pi * ((du * kn.frx + dv * kn.fry) + dw * kn.frz);
+    const float mu = (kn.h[q.k] * q.dot) / (q.rr2 + cp.eta2);
+    // rhoinv = 1/rhobar: no second division
+    const float Pi = -(cp.viscos_val * q.cbar * mu) * q.rhoinv;
+    const float fx = Pi * q.frx, fy = Pi * q.fry, fz = Pi * q.frz;
+    const float mi = pa.pm[q.i], mj = pa.pm[q.j];
+    v.ai[0][0] = -(mj * fx);
+    v.ai[0][1] = -(mj * fy);
+    v.ai[0][2] = -(mj * fz);
+    v.aj[0][0] = mi * fx;
+    v.aj[0][1] = mi * fy;
+    v.aj[0][2] = mi * fz;
+    v.e = 0.5f * Pi * ((q.du * q.frx + q.dv * q.fry) + q.dw * q.frz);
+    return v;
 }
 
 const LinkedUnit linked_viscosity = {"viscosity_artificial_3D", "i_visc", [](int v) { return v == 1; }};

@@ -7,10 +7,12 @@
 
 namespace sol {
 
-float viscosity_3D(float, float dx, float dy, float dz, float du, float dv, float dw, int,
-                   float rr2, float, float, float rhoinv, int i, int j, int icell, int jcell) {
-    const float frx = kn.frx, fry = kn.fry, frz = kn.frz;
+ViscousPair viscosity_3D(const PairQ& q) {
+    const int i = q.i, j = q.j;
+    const float frx = q.frx, fry = q.fry, frz = q.frz;
+    const float du = q.du, dv = q.dv, dw = q.dw;
     const float pmi = pa.pm[i], pmj = pa.pm[j];
+    ViscousPair v;
 
     // stress term
     const float txx = sw.tau_xx[i] + sw.tau_xx[j];
@@ -22,30 +24,26 @@ float viscosity_3D(float, float dx, float dy, float dz, float du, float dv, floa
     const float sx = txx * frx + txy * fry + txz * frz;
     const float sy = txy * frx + tyy * fry + tyz * frz;
     const float sz = txz * frx + tyz * fry + tzz * frz;
-    sw.ax[i] += pmj * sx;
-    sw.ay[i] += pmj * sy;
-    sw.az[i] += pmj * sz;
-    if (icell != jcell) {
-        sw.ax[j] -= pmi * sx;
-        sw.ay[j] -= pmi * sy;
-        sw.az[j] -= pmi * sz;
-    }
+    v.ai[0][0] = pmj * sx;
+    v.ai[0][1] = pmj * sy;
+    v.ai[0][2] = pmj * sz;
+    v.aj[0][0] = -(pmi * sx);
+    v.aj[0][1] = -(pmi * sy);
+    v.aj[0][2] = -(pmi * sz);
 
     // laminar term
-    const float L = (cp.viscos_val * 2.0f * rhoinv) *
-                    ((frx * dx + fry * dy + frz * dz) / (cp.eta2 + rr2));
-    const float lj = pmj * L;
-    sw.ax[i] += lj * du;
-    sw.ay[i] += lj * dv;
-    sw.az[i] += lj * dw;
-    if (icell != jcell) {
-        const float li = L * pmi;
-        sw.ax[j] -= li * du;
-        sw.ay[j] -= li * dv;
-        sw.az[j] -= li * dw;
-    }
+    const float L = (cp.viscos_val * 2.0f * q.rhoinv) *
+                    ((frx * q.dx + fry * q.dy + frz * q.dz) / (cp.eta2 + q.rr2));
+    const float lj = pmj * L, li = L * pmi;
+    v.ai[1][0] = lj * du;
+    v.ai[1][1] = lj * dv;
+    v.ai[1][2] = lj * dw;
+    v.aj[1][0] = -(li * du);
+    v.aj[1][1] = -(li * dv);
+    v.aj[1][2] = -(li * dw);
 
-    return -(0.5f * L * (du * du + dv * dv + dw * dw)) - 0.5f * (du * sx + dv * sy + dw * sz);
+    v.e = -(0.5f * L * (du * du + dv * dv + dw * dw)) - 0.5f * (du * sx + dv * sy + dw * sz);
+    return v;
 }
 
 const LinkedUnit linked_viscosity = {"viscosity_laminar+SPS_3D", "i_visc", [](int v) { return v != 1 && v != 2; }};

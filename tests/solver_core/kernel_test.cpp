@@ -151,9 +151,8 @@ struct KernelOut {
     float W, fx, fy, fz;
 };
 static KernelOut quad(float dx, float dy, float dz) {
-    cp.nstart = 1000;  // both particles inactive: no sums touched
-    kernel_3D(dx, dy, dz, 1, 2, 1, 2, 1, dx * dx + dy * dy + dz * dz);
-    return {kn.Wab, kn.frx, kn.fry, kn.frz};
+    const KernelValue v = kernel_3D(dx, dy, dz, dx * dx + dy * dy + dz * dz, 1);
+    return {v.W, v.frx, v.fry, v.frz};
 }
 
 TEST(QuadraticKernel, IntegratesToOneOverItsSupport) {
@@ -209,7 +208,7 @@ TEST(QuadraticKernel, ValuesAtTheCentreAndAtTheEdgeOfTheSupport) {
     // dW/dr = (q/2 - 1) e1 tends to -e1 at the centre: the kernel has a cusp,
     // so the gradient keeps the length e1 as r -> 0.
     EXPECT_NEAR(centre.fx, -kn.e1[1], 1e-5 * kn.e1[1]);
-    EXPECT_EQ(kn.i_tensile, 0);
+    EXPECT_FALSE(kernel_tensile);
 }
 
 TEST(QuadraticKernel, ShepardSumsOnlyBetweenActiveParticles) {
@@ -224,17 +223,17 @@ TEST(QuadraticKernel, ShepardSumsOnlyBetweenActiveParticles) {
         return std::to_string(sw.sum_wab[1]) + " " + std::to_string(sw.sum_wab[2]) + " " +
                std::to_string(sw.sum_wab[3]);
     };
-    kernel_3D(0.05f, 0, 0, 1, 2, 1, 2, 1, rr2);  // boundary i, fluid j
-    kernel_3D(0.05f, 0, 0, 2, 1, 2, 1, 1, rr2);  // fluid i, boundary j
+    const float W = kernel_3D(0.05f, 0, 0, rr2, 1).W;
+    add_shepard_sums_3D(1, 2, W, true);  // boundary i, fluid j
+    add_shepard_sums_3D(2, 1, W, true);  // fluid i, boundary j
     EXPECT_EQ(sw.sum_wab[1], 0.0f) << sums();
     EXPECT_EQ(sw.sum_wab[2], 0.0f) << sums();
     EXPECT_EQ(sw.rhop_sum[1], 0.0f);
-    const float W = kn.Wab;
-    kernel_3D(0.05f, 0, 0, 2, 3, 5, 6, 1, rr2);  // two cells: both sides
+    add_shepard_sums_3D(2, 3, W, true);  // both sides
     EXPECT_FLOAT_EQ(sw.sum_wab[2], W * 0.002f);
     EXPECT_FLOAT_EQ(sw.sum_wab[3], W * 0.002f);
     EXPECT_FLOAT_EQ(sw.rhop_sum[3], W * 2.0f);
-    kernel_3D(0.05f, 0, 0, 2, 3, 5, 5, 1, rr2);  // one cell: only i
+    add_shepard_sums_3D(2, 3, W, false);  // only i
     EXPECT_FLOAT_EQ(sw.sum_wab[2], 2 * W * 0.002f);
     EXPECT_FLOAT_EQ(sw.sum_wab[3], W * 0.002f);
 }

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "core_fixture.h"
+#include "solver/pair_loop.h"
 
 using namespace coretest;
 
@@ -73,9 +74,9 @@ TEST(SpsClosure, RigidMotionHasNoStressAndGravityOnlyForActiveFluid) {
 }
 
 // The viscous pair term for a pair 2 -> 1 with kernel gradient (frx, 0, 0).
-class ViscousPair : public testing::TestWithParam<bool> {};
+class ViscousPairTerm : public testing::TestWithParam<bool> {};
 
-TEST_P(ViscousPair, LaminarAndStressTermsAndTheirEnergy) {
+TEST_P(ViscousPairTerm, LaminarAndStressTermsAndTheirEnergy) {
     const bool same_cell = GetParam();
     sps_constants();
     counts(0, 0, 2);
@@ -85,15 +86,21 @@ TEST_P(ViscousPair, LaminarAndStressTermsAndTheirEnergy) {
     sw.tau_xx[1] = 0.5f;
     sw.tau_xx[2] = 0.25f;
     sw.tau_xy[1] = 0.125f;
-    kn.frx = -400.0f;
-    kn.fry = kn.frz = 0.0f;
     const float dx = 0.01f, rr2 = dx * dx, du = 0.2f, dv = -0.1f;
-    const float rhoinv = 2.0f / (1000.0f + 1020.0f);
-    const float e = viscosity_3D(dx * du, dx, 0, 0, du, dv, 0, 1, rr2, 0, 0, rhoinv, 1, 2, 7,
-                                 same_cell ? 7 : 8);
-    const double L = 4.0 * cp.viscos_val * (kn.frx * dx) / ((1000.0 + 1020.0) * (rr2 + cp.eta2));
+    PairQ q{};
+    q.i = 1, q.j = 2, q.k = 1;
+    q.dx = dx, q.rr2 = rr2, q.du = du, q.dv = dv;
+    q.frx = -400.0f;
+    q.rhoinv = 2.0f / (1000.0f + 1020.0f);
+    q.dot = dx * du;
+    const ViscousPair v = viscosity_3D(q);
+    add_viscous_i(1, v);
+    if (!same_cell) add_viscous_j(2, v);
+    const float e = v.e;
+    const float frx = q.frx;
+    const double L = 4.0 * cp.viscos_val * (frx * dx) / ((1000.0 + 1020.0) * (rr2 + cp.eta2));
     ASSERT_LT(L, 0.0);
-    const double sx = 0.75 * kn.frx, sy = 0.125 * kn.frx;
+    const double sx = 0.75 * frx, sy = 0.125 * frx;
     EXPECT_NEAR(sw.ax[1], 3.0 * (sx + L * du), 1e-5 * std::fabs(3.0 * sx));
     EXPECT_NEAR(sw.ay[1], 3.0 * (sy + L * dv), 1e-5 * std::fabs(3.0 * sy));
     if (same_cell) {
@@ -107,4 +114,4 @@ TEST_P(ViscousPair, LaminarAndStressTermsAndTheirEnergy) {
     EXPECT_NEAR(e, e_want, 1e-5 * std::fabs(e_want));
 }
 
-INSTANTIATE_TEST_SUITE_P(OneAndTwoCells, ViscousPair, testing::Bool());
+INSTANTIATE_TEST_SUITE_P(OneAndTwoCells, ViscousPairTerm, testing::Bool());

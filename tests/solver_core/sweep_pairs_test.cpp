@@ -1,5 +1,5 @@
 // The sweep's walk over cells and pairs, seen through recording stand-ins
-// for the kernel, the viscous pair term and the boundary force: every pair
+// for the viscous pair term and the boundary force: every pair
 // within 2h met exactly once (twice, once from each side, within one cell),
 // never a boundary-boundary pair, the periodic image across the y faces.
 #include <algorithm>
@@ -14,38 +14,41 @@
 namespace {
 
 struct Call {
-    int i, j, icell, jcell;
+    int i, j;
     float dx, dy, dz, rr2;
 };
+// fluid-fluid pairs (the viscous stand-in) and fluid-boundary pairs (the
+// boundary-force stand-in) as the sweep hands them over
 std::vector<Call> kernel_calls;
 std::vector<std::pair<int, int>> force_calls;
-// what the stand-in kernel returns: W, the gradient factor F (grad = F r)
-// and the tensile switch
+// what the stand-in kernel returns: W and the gradient factor F (grad = F r)
 float stub_W = 0.0f, stub_F = 0.0f;
-int stub_tensile = 0;
 
 }  // namespace
 
 namespace sol {
 
-void kernel_3D(float dx, float dy, float dz, int i, int j, int icell, int jcell, int,
-               float rr2) {
-    kernel_calls.push_back({i, j, icell, jcell, dx, dy, dz, rr2});
-    kn.Wab = stub_W;
-    kn.frx = stub_F * dx;
-    kn.fry = stub_F * dy;
-    kn.frz = stub_F * dz;
-    kn.i_tensile = stub_tensile;
+KernelValue kernel_3D(float dx, float dy, float dz, float, int) {
+    return {stub_W, stub_F * dx, stub_F * dy, stub_F * dz};
 }
 
-float viscosity_3D(float, float, float, float, float, float, float, int, float, float, float,
-                   float, int, int, int, int) {
-    return 0.0f;
+extern const bool kernel_tensile = true;
+
+ViscousPair viscosity_3D(const PairQ& q) {
+    kernel_calls.push_back({q.i, q.j, q.dx, q.dy, q.dz, q.rr2});
+    ViscousPair v;
+    for (int t = 0; t < 2; ++t)
+        for (int c = 0; c < 3; ++c) v.ai[t][c] = v.aj[t][c] = -0.0f;
+    v.e = 0.0f;
+    return v;
 }
 
-void MonaghanBC_3D(int a, int b, float, float, float, float, float, float, float, float& fx,
-                   float& fy, float& fz) {
+void MonaghanBC_3D(int a, int b, float dx, float dy, float dz, float, float du, float dv,
+                   float dw, float& fx, float& fy, float& fz) {
     force_calls.push_back({a, b});
+    const float rr2 = dx * dx + dy * dy + dz * dz;
+    (void)du, (void)dv, (void)dw;
+    kernel_calls.push_back({a, b, dx, dy, dz, rr2});
     fx = fy = fz = 0.0f;
 }
 
@@ -168,14 +171,13 @@ TEST_P(SweepPairs, EveryPairWithin2hOnceFromEachCellPair) {
                 else EXPECT_EQ(calls[0].i, key.second) << "same-cell pairs seen from the fluid side";
             } else {
                 ASSERT_EQ(calls.size(), 1u) << key.first << " " << key.second;
-                EXPECT_NE(calls[0].icell, calls[0].jcell);
             }
             for (const Call& c : calls) {
                 const float s = c.i == key.first ? 1.0f : -1.0f;
                 EXPECT_NEAR(c.dx, s * e.dx, 1e-6f);
                 EXPECT_NEAR(c.dy, s * e.dy, 1e-6f);
                 EXPECT_NEAR(c.dz, s * e.dz, 1e-6f);
-                EXPECT_EQ(c.rr2, c.dx * c.dx + c.dy * c.dy + c.dz * c.dz);
+                EXPECT_FLOAT_EQ(c.rr2, c.dx * c.dx + c.dy * c.dy + c.dz * c.dz);
                 const int i = c.i, j = c.j;
                 const float dot = c.dx * (pa.up[i] - pa.up[j]) + c.dy * (pa.vp[i] - pa.vp[j]) +
                                   c.dz * (pa.wp[i] - pa.wp[j]);
@@ -240,7 +242,7 @@ TEST(SweepPairsEdges, BoundaryParticlesNeverMeetEachOther) {
 // (R = 0.01 pr for positive pressure, 0.2 |pr| otherwise, times (W Wdx)^4).
 struct TensileCase {
     float p1, p2;
-    int tensile;
+    int tensile;  // 0: W Wdx = 0, so the tensile term vanishes
     double pcorr;  // worked out by hand for rho = 1000, W Wdx = 0.6
 };
 // pr = p/1e6; (0.6)^4 = 0.1296
@@ -262,16 +264,14 @@ TEST_P(TensilePressure, FactorOfThePressureTermOnBothParticles) {
     counts(0, 0, 2);
     pa.p[1] = c.p1;
     pa.p[2] = c.p2;
-    kn.Wdx[1] = 2.0f;
+    kn.Wdx[1] = c.tensile ? 2.0f : 0.0f;
     stub_W = 0.3f;
     stub_F = -1.5f;
-    stub_tensile = c.tensile;
     ini_divide_3D(2);
     divide_3D(1, 2, 2);
     kernel_calls.clear();
     ac_3D();
     stub_W = stub_F = 0.0f;
-    stub_tensile = 0;
     ASSERT_EQ(kernel_calls.size(), 1u);
     const double fx = -1.5 * (0.05f - 0.08f), fy = -1.5 * (0.05f - 0.07f);
     EXPECT_NEAR(pa.dudt[1], -fx * c.pcorr * 2.0, 1e-6 * std::fabs(fx * c.pcorr));

@@ -19,6 +19,7 @@ constexpr double pi = 3.14159265358979;
 class KernelFixture : public ::testing::TestWithParam<float> {
 protected:
     float h;
+    KernelValue last{};  // the last evaluation
     void SetUp() override {
         reset_solver_state();
         h = GetParam();
@@ -34,8 +35,8 @@ protected:
     // kernel value at distance r along direction (ex, ey, ez)
     float W(double r, double ex = 1, double ey = 0, double ez = 0) {
         float dx = float(r * ex), dy = float(r * ey), dz = float(r * ez);
-        kernel_3D(dx, dy, dz, 1, 2, 1, 2, 1, dx * dx + dy * dy + dz * dz);
-        return kn.Wab;
+        last = kernel_3D(dx, dy, dz, dx * dx + dy * dy + dz * dz, 1);
+        return last.W;
     }
 };
 
@@ -60,8 +61,7 @@ TEST_P(KernelFixture, LatticeSumIsOne) {
             for (int k = -16; k <= 16; ++k) {
                 double r2 = a * a * (i * i + j * j + k * k);
                 if (r2 <= 1e-18 || r2 >= kn.fourh2[1]) continue;
-                kernel_3D(float(i * a), float(j * a), float(k * a), 1, 2, 1, 2, 1, float(r2));
-                s += kn.Wab;
+                s += kernel_3D(float(i * a), float(j * a), float(k * a), float(r2), 1).W;
             }
     s += kernel_zero_3D(1);  // the particle's own contribution
     EXPECT_NEAR(s * a * a * a, 1.0, 0.01);
@@ -77,10 +77,10 @@ TEST_P(KernelFixture, GradientIsDerivativeAlongThePairVector) {
                           (2 * dr);
             W(r, e[0], e[1], e[2]);
             double scale = std::fabs(dWdr) + 1e-3 / (h * h * h * h);
-            EXPECT_NEAR(kn.frx, dWdr * e[0], 2e-3 * scale) << "q=" << q;
-            EXPECT_NEAR(kn.fry, dWdr * e[1], 2e-3 * scale) << "q=" << q;
-            EXPECT_NEAR(kn.frz, dWdr * e[2], 2e-3 * scale) << "q=" << q;
-            EXPECT_LT(kn.frx * e[0] + kn.fry * e[1] + kn.frz * e[2], 0.0) << "W falls with r";
+            EXPECT_NEAR(last.frx, dWdr * e[0], 2e-3 * scale) << "q=" << q;
+            EXPECT_NEAR(last.fry, dWdr * e[1], 2e-3 * scale) << "q=" << q;
+            EXPECT_NEAR(last.frz, dWdr * e[2], 2e-3 * scale) << "q=" << q;
+            EXPECT_LT(last.frx * e[0] + last.fry * e[1] + last.frz * e[2], 0.0) << "W falls with r";
         }
     }
 }
@@ -95,7 +95,7 @@ TEST_P(KernelFixture, ZeroDistanceValueAndSupport) {
 TEST_P(KernelFixture, TensileReferenceValue) {
     const double q_ref = FM_KERNEL == 1 ? std::sqrt(0.5) : FM_KERNEL == 3 ? 2.0 / 3.0 : 0.5;
     EXPECT_NEAR(W(q_ref * h) * kn.Wdx[1], 1.0, 1e-5);
-    EXPECT_EQ(kn.i_tensile, FM_KERNEL == 3 ? 1 : 0);
+    EXPECT_EQ(kernel_tensile, FM_KERNEL == 3);
 }
 
 INSTANTIATE_TEST_SUITE_P(SmoothingLengths, KernelFixture, ::testing::Values(0.01f, 0.0346f, 0.3f));
@@ -123,8 +123,8 @@ TEST_P(ShepardSums, FollowActivityAndCells) {
     cp.nstart = c.nstart;
     sw.pVol[c.i] = 2e-6f, sw.pVol[c.j] = 3e-6f;
     pa.pm[c.i] = 2e-3f, pa.pm[c.j] = 3e-3f;
-    kernel_3D(0.01f, 0.004f, 0.0f, c.i, c.j, c.icell, c.jcell, 1, 0.01f * 0.01f + 0.004f * 0.004f);
-    float Wv = kn.Wab;
+    const float Wv = kernel_3D(0.01f, 0.004f, 0.0f, 0.01f * 0.01f + 0.004f * 0.004f, 1).W;
+    add_shepard_sums_3D(c.i, c.j, Wv, c.icell != c.jcell);
     EXPECT_FLOAT_EQ(sw.sum_wab[c.i], c.to_i ? Wv * 3e-6f : 0.0f);
     EXPECT_FLOAT_EQ(sw.rhop_sum[c.i], c.to_i ? Wv * 3e-3f : 0.0f);
     EXPECT_FLOAT_EQ(sw.sum_wab[c.j], c.to_j ? Wv * 2e-6f : 0.0f);

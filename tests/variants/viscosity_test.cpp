@@ -12,6 +12,23 @@
 namespace {
 using namespace sol;
 
+// The pair (i, j) = (1, 2) or its reverse with pair vector d, relative
+// velocity dv and kernel gradient f.
+PairQ pair_of(int i, int j, float dx, float dy, float dz, float du, float dv, float dw, float fx,
+              float fy, float fz, float cbar, float rhoinv) {
+    PairQ q{};
+    q.i = i, q.j = j, q.k = 1;
+    q.dx = dx, q.dy = dy, q.dz = dz, q.rr2 = dx * dx + dy * dy + dz * dz;
+    q.du = du, q.dv = dv, q.dw = dw;
+    q.frx = fx, q.fry = fy, q.frz = fz;
+    q.cbar = cbar, q.rhoinv = rhoinv, q.rhobar = 1.0f / rhoinv;
+    q.dot = dx * du + dy * dv + dz * dw;
+    return q;
+}
+
+// Sum of the terms of one side, in order.
+float total(const float (&t)[2][3], int c) { return t[0][c] + t[1][c]; }
+
 constexpr float h = 0.02f, mi = 0.008f, mj = 0.011f, rhoi = 1002.0f, rhoj = 998.0f;
 constexpr float c_i = 30.0f, c_j = 31.0f;
 
@@ -32,7 +49,7 @@ void PrintTo(const Pair& c, std::ostream* os) { *os << c.name; }
 
 class ViscosityFixture : public ::testing::TestWithParam<Pair> {
 protected:
-    float axi, ayi, azi, axj, ayj, azj, e_visc, dot;
+    float axi, ayi, azi, axj, ayj, azj, e_visc, dot, frx;
     void SetUp() override {
         reset_solver_state();
         kn.h[1] = h;
@@ -47,12 +64,14 @@ protected:
         float dWdr = q < 1.0f ? (-3.0f * q + 2.25f * q * q) / (3.14159265f * h * h * h * h)
                               : -0.75f * (2 - q) * (2 - q) / (3.14159265f * h * h * h * h);
         float F = dWdr / r;
-        kn.frx = F * c.dx, kn.fry = F * c.dy, kn.frz = F * c.dz;
         dot = c.dx * c.du + c.dy * c.dv + c.dz * c.dw;
-        e_visc = viscosity_3D(dot, c.dx, c.dy, c.dz, c.du, c.dv, c.dw, 1, rr2, 0.5f * (c_i + c_j),
-                              0.5f * (rhoi + rhoj), 2.0f / (rhoi + rhoj), 1, 2, 1, 2);
-        axi = sw.ax[1], ayi = sw.ay[1], azi = sw.az[1];
-        axj = sw.ax[2], ayj = sw.ay[2], azj = sw.az[2];
+        const ViscousPair v =
+            viscosity_3D(pair_of(1, 2, c.dx, c.dy, c.dz, c.du, c.dv, c.dw, F * c.dx, F * c.dy,
+                                 F * c.dz, 0.5f * (c_i + c_j), 2.0f / (rhoi + rhoj)));
+        e_visc = v.e;
+        frx = F * c.dx;
+        axi = total(v.ai, 0), ayi = total(v.ai, 1), azi = total(v.ai, 2);
+        axj = total(v.aj, 0), ayj = total(v.aj, 1), azj = total(v.aj, 2);
     }
 };
 
@@ -71,17 +90,22 @@ TEST_P(ViscosityFixture, ConservesMomentumAndEnergy) {
     EXPECT_LE(dKE, 0.0) << "viscosity only dissipates";
 }
 
-TEST_P(ViscosityFixture, SameCellPairGivesOnlyTheFirstParticle) {
+// Seen from j (vectors and gradient reversed), the pair gives the same
+// terms with the roles exchanged.
+TEST_P(ViscosityFixture, ReversedPairExchangesTheRoles) {
     const Pair& c = GetParam();
-    sw.ax[1] = sw.ay[1] = sw.az[1] = sw.ax[2] = sw.ay[2] = sw.az[2] = 0.0f;
-    float rr2 = c.dx * c.dx + c.dy * c.dy + c.dz * c.dz;
-    viscosity_3D(dot, c.dx, c.dy, c.dz, c.du, c.dv, c.dw, 1, rr2, 0.5f * (c_i + c_j),
-                 0.5f * (rhoi + rhoj), 2.0f / (rhoi + rhoj), 1, 2, 7, 7);
-    EXPECT_EQ(sw.ax[2], 0.0f);
-    EXPECT_EQ(sw.ay[2], 0.0f);
-    EXPECT_EQ(sw.az[2], 0.0f);
-    EXPECT_FLOAT_EQ(sw.ax[1], axi);
-    EXPECT_FLOAT_EQ(sw.az[1], azi);
+    const float rr2 = c.dx * c.dx + c.dy * c.dy + c.dz * c.dz;
+    const float r = std::sqrt(rr2), q = r / h;
+    const float dWdr = q < 1.0f ? (-3.0f * q + 2.25f * q * q) / (3.14159265f * h * h * h * h)
+                                : -0.75f * (2 - q) * (2 - q) / (3.14159265f * h * h * h * h);
+    const float F = dWdr / r;
+    const ViscousPair v =
+        viscosity_3D(pair_of(2, 1, -c.dx, -c.dy, -c.dz, -c.du, -c.dv, -c.dw, -F * c.dx,
+                             -F * c.dy, -F * c.dz, 0.5f * (c_i + c_j), 2.0f / (rhoi + rhoj)));
+    EXPECT_FLOAT_EQ(total(v.aj, 0), axi);
+    EXPECT_FLOAT_EQ(total(v.aj, 2), azi);
+    EXPECT_FLOAT_EQ(total(v.ai, 1), ayj);
+    EXPECT_FLOAT_EQ(v.e, e_visc);
 }
 
 #if FM_VISC_ARTIFICIAL
@@ -95,7 +119,7 @@ TEST_P(ViscosityFixture, ActsOnlyOnApproachingPairs) {
         float rr2 = c.dx * c.dx + c.dy * c.dy + c.dz * c.dz;
         double mu = h * double(dot) / (rr2 + cp.eta2);
         double Pi = -0.1 * 0.5 * (c_i + c_j) * mu / (0.5 * (rhoi + rhoj));
-        EXPECT_NEAR(axi, -mj * Pi * kn.frx, 1e-5 * std::fabs(mj * Pi * kn.frx));
+        EXPECT_NEAR(axi, -mj * Pi * frx, 1e-5 * std::fabs(mj * Pi * frx));
     } else {
         EXPECT_EQ(axi, 0.0f);
         EXPECT_EQ(ayi, 0.0f);
@@ -131,10 +155,15 @@ TEST(LaminarViscosity, LatticeSumGivesNuTimesLaplacian) {
                 float r = std::sqrt(rr2), q = r / hh;
                 float dWdr = q < 1.0f ? (-3.0f * q + 2.25f * q * q) / (3.14159265f * hh * hh * hh * hh)
                                       : -0.75f * (2 - q) * (2 - q) / (3.14159265f * hh * hh * hh * hh);
-                kn.frx = dWdr / r * dx, kn.fry = dWdr / r * dy, kn.frz = dWdr / r * dz;
                 float uj = (c * dp) * (c * dp);
-                viscosity_3D(0.0f, dx, dy, dz, -uj, 0.0f, 0.0f, 1, rr2, 0.0f, rho, 1.0f / rho, i, j,
-                             1, 1);
+                const ViscousPair v = viscosity_3D(pair_of(i, j, dx, dy, dz, -uj, 0.0f, 0.0f,
+                                                           dWdr / r * dx, dWdr / r * dy,
+                                                           dWdr / r * dz, 0.0f, 1.0f / rho));
+                for (int t = 0; t < 2; ++t) {
+                    sw.ax[i] += v.ai[t][0];
+                    sw.ay[i] += v.ai[t][1];
+                    sw.az[i] += v.ai[t][2];
+                }
             }
     EXPECT_NEAR(sw.ax[i], 2.0f * nu, 0.05f * 2.0f * nu) << sw.ax[i] / (2.0f * nu);
     EXPECT_NEAR(sw.ay[i], 0.0f, 1e-6f);
