@@ -58,12 +58,16 @@ inline std::string e16(float v) { return format_e(v, 16, 8); }
 // The 18-character, 10-digit field of the wedge positions file.
 inline std::string e18(float v) { return format_e(v, 18, 10); }
 
+// How a fixed field reads: a real, no real at all, or a finite number
+// beyond single precision (which would read as infinity).
+enum class FieldRead { real, not_real, beyond_float };
+
 // Reads one fixed field of `width` characters starting at s (which must hold
 // that many characters). Accepts blanks around the number, E or D exponents,
-// and the non-finite texts above. Returns false when the field is not a real.
-inline bool parse_field(const char* s, int width, float& v) {
+// and the non-finite texts above.
+inline FieldRead read_field(const char* s, int width, float& v) {
     char buf[64];
-    if (width >= static_cast<int>(sizeof buf)) return false;
+    if (width >= static_cast<int>(sizeof buf)) return FieldRead::not_real;
     int n = 0;
     for (int i = 0; i < width; ++i) {
         char c = s[i];
@@ -72,17 +76,37 @@ inline bool parse_field(const char* s, int width, float& v) {
         else if (n > 0) {
             // blanks inside the number are not allowed
             for (int j = i; j < width; ++j)
-                if (s[j] != ' ' && s[j] != '\t') return false;
+                if (s[j] != ' ' && s[j] != '\t') return FieldRead::not_real;
             break;
         }
     }
     buf[n] = '\0';
-    if (n == 0) return false;
+    if (n == 0) return FieldRead::not_real;
     char* end = nullptr;
     double d = std::strtod(buf, &end);
-    if (end != buf + n) return false;
+    if (end != buf + n) return FieldRead::not_real;
+    if (std::isfinite(d) || std::isnan(d)) {
+        if (std::fabs(d) >= 0x1.ffffffp+127) return FieldRead::beyond_float;
+    } else {
+        // Infinity only from its own text, not from a finite number too large.
+        const char* t = buf + (buf[0] == '+' || buf[0] == '-');
+        if (*t != 'i' && *t != 'I') return FieldRead::beyond_float;
+    }
+    if (std::isfinite(d) && std::fabs(d) > 0x1.fffffep+127)  // rounds to the largest float
+        d = std::copysign(0x1.fffffep+127, d);
     v = static_cast<float>(d);
-    return true;
+    return FieldRead::real;
+}
+
+// As read_field; false for anything but a real within single precision.
+inline bool parse_field(const char* s, int width, float& v) {
+    return read_field(s, width, v) == FieldRead::real;
+}
+
+// What a field that did not read was expected to hold.
+inline const char* field_expected(FieldRead r) {
+    return r == FieldRead::beyond_float ? "a real number within single precision (magnitude below 3.4e38)"
+                                        : "a real number";
 }
 
 }  // namespace fm

@@ -37,6 +37,39 @@ inline bool parse_int(std::string_view t, int& v) {
     return true;
 }
 
+// Quotes an offending text for an error line: at most `max` characters
+// (longer texts end in "..."), control and non-ASCII bytes written as \xNN.
+inline std::string quote(std::string_view t, size_t max = 40) {
+    static const char hex[] = "0123456789abcdef";
+    std::string q = "\"";
+    const size_t n = t.size() < max ? t.size() : max;
+    for (size_t i = 0; i < n; ++i) {
+        const unsigned char c = static_cast<unsigned char>(t[i]);
+        if (c < 32 || c >= 127 || c == '\\' || c == '"') {
+            q += "\\x";
+            q += hex[c >> 4];
+            q += hex[c & 15];
+        } else {
+            q += static_cast<char>(c);
+        }
+    }
+    if (n < t.size()) q += "...";
+    return q + "\"";
+}
+
+// Largest magnitude that rounds to a finite float: FLT_MAX plus half its
+// last place. A finite text beyond it would be read as infinity.
+constexpr double float_limit = 0x1.ffffffp+127;
+
+// Stores a double within float_limit as a float; values between FLT_MAX
+// and the limit round to FLT_MAX, as a conversion would.
+inline float to_float(double x) {
+    constexpr double fmax = 0x1.fffffep+127;
+    if (x > fmax) return 0x1.fffffep+127f;
+    if (x < -fmax) return -0x1.fffffep+127f;
+    return static_cast<float>(x);
+}
+
 inline bool parse_real(std::string_view t, double& v) {
     std::string s(t);
     size_t i = 0, n = s.size();
@@ -110,7 +143,14 @@ private:
             double x;
             if (!got) report("a real number", nullptr);
             if (!parse_real(tok, x)) report("a real number", &tok);
-            v = static_cast<T>(x);
+            if constexpr (std::is_same_v<T, float>) {
+                if (!(std::fabs(x) < float_limit))
+                    report("a real number within single precision (magnitude below 3.4e38)", &tok);
+                v = to_float(x);
+            } else {
+                if (!std::isfinite(x)) report("a finite real number", &tok);
+                v = static_cast<T>(x);
+            }
         }
     }
 
@@ -136,7 +176,9 @@ private:
     static bool is_sep(char c) { return c == ' ' || c == '\t' || c == ',' || c == '\r'; }
 
     [[noreturn]] void report(const char* expected, const std::string* found) const {
-        std::string f = found ? "\"" + *found + "\"" : std::string("end of input");
+        std::string f = found ? quote(*found) : std::string("end of input");
+        if (!found && line_no_ == 0 && !source_.empty())
+            die(source_ + ": the file is empty: expected " + expected + " (" + *what_ + ") on line 1");
         if (source_.empty())
             die("FLUXMAREgen_3D: unreadable answer to \"" + *what_ + "\": expected " + expected +
                 ", found " + f);

@@ -195,17 +195,19 @@ void read_normals() {
         float* reals[12] = {&bg.xn[i],  &bg.yn[i],  &bg.zn[i],  &bg.xt1[i], &bg.yt1[i], &bg.zt1[i],
                             &bg.xt2[i], &bg.yt2[i], &bg.zt2[i], &bg.xb0[i], &bg.yb0[i], &bg.zb0[i]};
         for (int t = 0; t < 18; ++t) {
-            bool ok;
+            const char* expected = "an integer";
             if (t >= 9 && t < 15) {
-                ok = fm::parse_int(tok[t], bg.iBP_Pointer_Info[i][t - 8]);
+                if (fm::parse_int(tok[t], bg.iBP_Pointer_Info[i][t - 8])) continue;
             } else {
                 float* dst = reals[t < 9 ? t : t - 6];
-                ok = tok[t].size() < 60 && fm::parse_field(tok[t].data(), static_cast<int>(tok[t].size()), *dst);
+                const fm::FieldRead got =
+                    tok[t].size() < 60 ? fm::read_field(tok[t].data(), static_cast<int>(tok[t].size()), *dst)
+                                       : fm::FieldRead::not_real;
+                if (got == fm::FieldRead::real) continue;
+                expected = fm::field_expected(got);
             }
-            if (!ok)
-                f.rd.fail(std::string("expected ") + (t >= 9 && t < 15 ? "an integer" : "a real number") +
-                          " as value " + std::to_string(t + 1) + " of 18 (" + what +
-                          ") of boundary particle " + std::to_string(i) + ", found \"" + tok[t] + "\"");
+            f.rd.fail(std::string("expected ") + expected + " as value " + std::to_string(t + 1) + " of 18 (" +
+                      what + ") of boundary particle " + std::to_string(i) + ", found " + fm::quote(tok[t]));
         }
         for (int k = 3; k <= 6; ++k) {
             int c = bg.iBP_Pointer_Info[i][k];

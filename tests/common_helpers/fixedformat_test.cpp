@@ -81,6 +81,9 @@ TEST(FixedFormat, ParsingFields) {
         {"   1.0   2.0    ", false, 0.0f},
         {"    0.5E+00xyz  ", false, 0.0f},
         {"           abcde", false, 0.0f},
+        {"  0.10000000E+41", false, 0.0f},  // finite, beyond single precision
+        {"       -1.0E+999", false, 0.0f},
+        {"  0.34028235E+39", true, std::numeric_limits<float>::max()},  // rounds to the largest float
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.field);
@@ -90,6 +93,15 @@ TEST(FixedFormat, ParsingFields) {
             EXPECT_FLOAT_EQ(v, r.v);
         }
     }
+    // Non-finite values only from their own texts.
+    float v = 0.0f;
+    EXPECT_EQ(fm::read_field("        Infinity", 16, v), fm::FieldRead::real);
+    EXPECT_TRUE(std::isinf(v));
+    EXPECT_EQ(fm::read_field("  0.10000000E+41", 16, v), fm::FieldRead::beyond_float);
+    EXPECT_EQ(fm::read_field("         1.0E+40", 16, v), fm::FieldRead::beyond_float);
+    EXPECT_EQ(fm::read_field("             abc", 16, v), fm::FieldRead::not_real);
+    EXPECT_STREQ(fm::field_expected(fm::FieldRead::beyond_float),
+                 "a real number within single precision (magnitude below 3.4e38)");
     // A record of adjacent fields: each 16 columns on their own.
     const std::string rec = fm::e16(-0.05f) + fm::e16(-1.0f) + fm::e16(1000.0f);
     float a, b, c;

@@ -68,6 +68,20 @@ TEST(FreeFormatRead, ErrorLinesNameTheFileLineAndExpectation) {
         {"1\n1.0e\n", "INDAT", "found \"1.0e\"", false},
         {"1\nyes\n", "", "FLUXMAREgen_3D: unreadable answer to \"value\": expected a real number, found \"yes\"",
          false},
+        // finite texts beyond single precision would read as infinity
+        {"1\n1e40\n", "INDAT",
+         "INDAT: line 2: expected a real number within single precision (magnitude below 3.4e38) (value), "
+         "found \"1e40\"",
+         false},
+        {"1\n-3.5E+38\n", "INDAT", "within single precision (magnitude below 3.4e38) (value), found \"-3.5E+38\"",
+         false},
+        {"1\n1d999\n", "", "answer to \"value\": expected a real number within single precision", false},
+        // a long text is quoted by a short prefix, control bytes escaped
+        {"1\n" + std::string(100, 'y') + "\x01\x1b[2J\n", "INDAT", "found \"" + std::string(40, 'y') + "...\"",
+         false},
+        {"1\n\x01\x1b[2J\n", "", "found \"\\x01\\x1b[2J\"", false},
+        // an empty file is said to be empty, not "line 0"
+        {"", "INDAT", "INDAT: the file is empty: expected an integer (first) on line 1", true},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.text);
@@ -87,6 +101,17 @@ TEST(FreeFormatRead, ErrorLinesNameTheFileLineAndExpectation) {
             },
             ::testing::ExitedWithCode(1), literally(row.expect));
     }
+}
+
+TEST(FreeFormatRead, TheLargestFloatReadsBackFromItsShortestText) {
+    // "3.4028235e+38" lies above FLT_MAX but rounds to it, as does any text
+    // below FLT_MAX plus half its last place.
+    Reader t(fm::fmt_real(std::numeric_limits<float>::max()) + "\n-3.40282356e38\n");
+    float a, b;
+    t.r.read("largest", a);
+    t.r.read("lowest", b);
+    EXPECT_EQ(a, std::numeric_limits<float>::max());
+    EXPECT_EQ(b, std::numeric_limits<float>::lowest());
 }
 
 TEST(FreeFormatWrite, ShortestTextThatReadsBack) {

@@ -174,9 +174,10 @@ TEST(Box, ExampleCases) {
 }
 
 TEST(Box, LatticeWithoutAFiniteSizeIsRefused) {
-    // A zero spacing, or a length beyond single precision, has no last
-    // lattice index: the run ends naming the two questions.
-    for (const char* box : {"0.4 0.4 0.4\n0.1 0.1 0\n0\n0\n", "0.4 1e39 0.4\n0.1 0.1 0.1\n0\n0\n",
+    // A zero spacing, or a length of more lattice steps than an integer
+    // counts, has no last lattice index: the run ends naming the two
+    // questions.
+    for (const char* box : {"0.4 0.4 0.4\n0.1 0.1 0\n0\n0\n", "0.4 1e38 0.4\n0.1 0.1 0.1\n0\n0\n",
                             "0 0.4 0.4\n0 0.1 0.1\n0\n0\n"}) {
         SCOPED_TRACE(box);
         ScratchDir d("box-no-lattice");

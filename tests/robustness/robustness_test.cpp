@@ -284,7 +284,7 @@ const std::vector<Row> kRows = {
          return dialogue_refused(b, set_answer(example("dambreak"), "block X min", "-2147483648 0.4"), {"XMin"});
      }},
 
-    {"viscosity_1e40", "genrobust, item 2", "1e40 is read as Infinity and written into INDAT",
+    {"viscosity_1e40", "genrobust, item 2", nullptr,
      [](Bench& b) {
          return dialogue_refused(b, set_answer(example("dambreak"), "kinematic viscosity", "1e40"), {"Viscosity", "1e40"});
      }},
@@ -384,7 +384,7 @@ const std::vector<Row> kRows = {
          return v;
      }},
 
-    {"long_answer_with_control_bytes", "genrobust, item 9", "the whole answer is quoted, control bytes raw",
+    {"long_answer_with_control_bytes", "genrobust, item 9", nullptr,
      [](Bench& b) {
          Verdict v;
          const std::string junk = std::string(5000, 'x') + "\x01\x1b[2J";
