@@ -45,15 +45,15 @@ void check_limits_3D() {
     // Cells above the initial top; a rise beyond the cell capacity (or an
     // infinite one) is refused before it is converted to an integer.
     const float rise = (zmax_f - gr.zmax0) * cp.one_over_2h;
-    const int n = rise > static_cast<float>(ncell_max) ? ncell_max + 1 : fm::nint(rise);
+    const int n = rise > static_cast<float>(capacity.ncell_max) ? capacity.ncell_max + 1 : fm::nint(rise);
     if (n >= 1) {
         gr.zmax = gr.zmax0 + n * (2.0f * cp.h);
-        gr.ncz = n > ncell_max ? ncell_max + 1 : fm::itrunc((gr.zmax - gr.zmin) * cp.one_over_2h) + 1;
+        gr.ncz = n > capacity.ncell_max ? capacity.ncell_max + 1 : fm::itrunc((gr.zmax - gr.zmin) * cp.one_over_2h) + 1;
         const long long nct = static_cast<long long>(gr.nsheet) * gr.ncz;
-        if (nct > ncell_max)
+        if (nct > capacity.ncell_max)
             fm::die("FLUXMARE_3D: the fluid has risen to z = " + fm::fmt_real(zmax_f) +
                     " at time " + fm::fmt_real(dr.time) + ": the cell grid would need more than " +
-                    std::to_string(ncell_max) + " cells");
+                    std::to_string(capacity.ncell_max) + " cells");
         gr.nct = static_cast<int>(nct);
         // Added cells hold no boundary particle; their runs stay contiguous.
         for (int ic = gr.nct0 + 1; ic <= gr.nct; ++ic) {

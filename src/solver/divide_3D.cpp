@@ -17,11 +17,6 @@
 
 namespace sol {
 
-namespace {
-int cell_of[npar + 1];       // cell of each inserted particle
-int cursor[ncell_max + 1];   // new particles per cell, then next free slot
-}  // namespace
-
 void divide_3D(int i_first, int i_last, int k) {
     if (i_last < i_first) return;
     const int nct = gr.nct;
@@ -29,6 +24,8 @@ void divide_3D(int i_first, int i_last, int k) {
     int* iend = gr.iend[k];
     int* nc = gr.nc[k];
     int* ilist = gr.ilist[k];
+    int* cell_of = gr.cell_of;  // cell of each inserted particle
+    int* cursor = gr.cursor;    // new particles per cell, then next free slot
 
     std::memset(cursor + 1, 0, sizeof(int) * static_cast<size_t>(nct));
     int added = 0;

@@ -103,11 +103,11 @@ void read_indat() {
     fm::put_line(o, "Z-Direction: ", cp.i_periodicOBs[3]);
     std::fputc('\n', o);
 
-    if (cp.np >= npar) {
+    if (cp.np >= capacity.npar) {
         fm::put_line(o, "Number of particles exceeds npar in common!");
         fm::quit(1);
     }
-    if (cp.nb >= nb_max) {
+    if (cp.nb >= capacity.nb_max) {
         fm::put_line(o, "Number of Boundary particles exceeds");
         fm::put_line(o, "nb_max in common!");
         fm::quit(1);

@@ -23,17 +23,17 @@ namespace sol {
 // truncated toward zero, plus one. Refuses extents that no grid of the
 // cell capacity can hold (and undefined ones) before converting to int.
 inline int grid_cells_along(float e, const char* axis) {
-    if (!(e >= 0.0f) || e >= static_cast<float>(ncell_max))
+    if (!(e >= 0.0f) || e >= static_cast<float>(capacity.ncell_max))
         fm::die(std::string("FLUXMARE_3D: the cell grid is too large along ") + axis +
                 " (extent " + fm::fmt_real(e) + " cells; capacity " +
-                std::to_string(ncell_max) + " cells)");
+                std::to_string(capacity.ncell_max) + " cells)");
     return static_cast<int>(e) + 1;
 }
 
 inline void grid_check_capacity(long long nct) {
-    if (nct > ncell_max)
+    if (nct > capacity.ncell_max)
         fm::die("FLUXMARE_3D: the cell grid needs " + std::to_string(nct) +
-                " cells, more than the capacity of " + std::to_string(ncell_max));
+                " cells, more than the capacity of " + std::to_string(capacity.ncell_max));
 }
 
 // Neighbour-cell offsets from ncx and nsheet (entries 1..19).

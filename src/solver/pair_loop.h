@@ -204,16 +204,8 @@ inline void evaluate_pair(int i, int j, int k, float dx, float dy, float dz, flo
 // contiguous memory (four candidates at a time) instead of gathering from
 // three per-particle arrays. ac_3D fills the copy after its preparation and
 // withdraws it when it returns; pair units called outside a sweep read the
-// particle arrays. The arrays run a few slots past the capacity so that the
-// last group of four may read beyond the end of a run.
-struct SlotCopy {
-    alignas(64) float x[2][npar + 8];
-    alignas(64) float y[2][npar + 8];
-    alignas(64) float z[2][npar + 8];
-    alignas(64) int n[2][npar + 8];
-    bool ready;
-};
-inline SlotCopy slot_copy;
+// particle arrays. The tables (state_particles.h) run a few slots past the
+// capacity so that the last group of four may read beyond the end of a run.
 
 inline void pack_slots_3D() {
     for (int l = 1; l <= 2; ++l) {

@@ -2,11 +2,9 @@
 // variables and the time-step estimates.
 #pragma once
 
-namespace sol {
+#include "state_tables.h"
 
-constexpr int npar = 300000;   // particle capacity (a case needs np < npar)
-constexpr int nb_max = 20000;  // boundary capacity (a case needs nb < nb_max)
-constexpr int ncell_max = 300000;  // cell capacity of the grid
+namespace sol {
 
 struct CaseParams {
     // INDAT

@@ -19,13 +19,21 @@ struct MovingObjects {
     float Amplitude[nfreq_cap + 1], Period[nfreq_cap + 1], Phase[nfreq_cap + 1],
         twinitial[nfreq_cap + 1];
     int kfreq, kfreq_next;
-    float xp0[nb_max + 1];
+    float* xp0;  // paddle start positions, boundary rows
     // wedge
     int i_wedge;
     float bslope;
     int i_RBend;
     float t_RB[nrb_cap + 1], z_RB[nrb_cap + 1];
-    float x_wedge0[nb_max + 1], y_wedge0[nb_max + 1], z_wedge0[nb_max + 1];
+    float *x_wedge0, *y_wedge0, *z_wedge0;  // rows i - nbf
+
+    template <class F>
+    void tables(F&& f) {
+        f(xp0, Rows::boundary, "xp0");
+        f(x_wedge0, Rows::boundary, "x_wedge0");
+        f(y_wedge0, Rows::boundary, "y_wedge0");
+        f(z_wedge0, Rows::boundary, "z_wedge0");
+    }
 };
 
 inline MovingObjects mo;

@@ -7,42 +7,136 @@
 namespace sol {
 
 struct Particles {
-    alignas(64) float xp[npar + 1], yp[npar + 1], zp[npar + 1];
-    alignas(64) float up[npar + 1], vp[npar + 1], wp[npar + 1];
-    alignas(64) float rhop[npar + 1], p[npar + 1], pm[npar + 1];
-    alignas(64) float cs[npar + 1], TEp[npar + 1];
-    alignas(64) float vort_x[npar + 1], vort_y[npar + 1], vort_z[npar + 1];
-    alignas(64) int iflag[npar + 1];
+    float *xp, *yp, *zp;
+    float *up, *vp, *wp;
+    float *rhop, *p, *pm;
+    float *cs, *TEp;
+    float *vort_x, *vort_y, *vort_z;
+    int *iflag;
     // state saved at the start of a step
-    alignas(64) float xo[npar + 1], yo[npar + 1], zo[npar + 1];
-    alignas(64) float uo[npar + 1], vo[npar + 1], wo[npar + 1];
-    alignas(64) float rhoo[npar + 1], TEo[npar + 1];
+    float *xo, *yo, *zo;
+    float *uo, *vo, *wo;
+    float *rhoo, *TEo;
     // rates handed to the step
-    alignas(64) float dxdt[npar + 1], dydt[npar + 1], dzdt[npar + 1];
-    alignas(64) float dudt[npar + 1], dvdt[npar + 1], dwdt[npar + 1];
-    alignas(64) float drhodt[npar + 1], dTEdt[npar + 1];
-    alignas(64) float xcor[npar + 1], ycor[npar + 1], zcor[npar + 1];
+    float *dxdt, *dydt, *dzdt;
+    float *dudt, *dvdt, *dwdt;
+    float *drhodt, *dTEdt;
+    float *xcor, *ycor, *zcor;
+
+    template <class F>
+    void tables(F&& f) {
+        f(xp, Rows::particles, "xp");
+        f(yp, Rows::particles, "yp");
+        f(zp, Rows::particles, "zp");
+        f(up, Rows::particles, "up");
+        f(vp, Rows::particles, "vp");
+        f(wp, Rows::particles, "wp");
+        f(rhop, Rows::particles, "rhop");
+        f(p, Rows::particles, "p");
+        f(pm, Rows::particles, "pm");
+        f(cs, Rows::particles, "cs");
+        f(TEp, Rows::particles, "TEp");
+        f(vort_x, Rows::particles, "vort_x");
+        f(vort_y, Rows::particles, "vort_y");
+        f(vort_z, Rows::particles, "vort_z");
+        f(iflag, Rows::particles, "iflag");
+        f(xo, Rows::particles, "xo");
+        f(yo, Rows::particles, "yo");
+        f(zo, Rows::particles, "zo");
+        f(uo, Rows::particles, "uo");
+        f(vo, Rows::particles, "vo");
+        f(wo, Rows::particles, "wo");
+        f(rhoo, Rows::particles, "rhoo");
+        f(TEo, Rows::particles, "TEo");
+        f(dxdt, Rows::particles, "dxdt");
+        f(dydt, Rows::particles, "dydt");
+        f(dzdt, Rows::particles, "dzdt");
+        f(dudt, Rows::particles, "dudt");
+        f(dvdt, Rows::particles, "dvdt");
+        f(dwdt, Rows::particles, "dwdt");
+        f(drhodt, Rows::particles, "drhodt");
+        f(dTEdt, Rows::particles, "dTEdt");
+        f(xcor, Rows::particles, "xcor");
+        f(ycor, Rows::particles, "ycor");
+        f(zcor, Rows::particles, "zcor");
+    }
 };
 
 // Work arrays of the interaction sweep.
 struct SweepWork {
-    alignas(64) float pr[npar + 1], pVol[npar + 1];
-    alignas(64) float ax[npar + 1], ay[npar + 1], az[npar + 1];
-    alignas(64) float ar[npar + 1];
-    alignas(64) float ux[npar + 1], vx[npar + 1], wx[npar + 1];
-    alignas(64) float aTE[npar + 1];
-    alignas(64) float dudx[npar + 1], dudy[npar + 1], dudz[npar + 1];
-    alignas(64) float dvdx[npar + 1], dvdy[npar + 1], dvdz[npar + 1];
-    alignas(64) float dwdx[npar + 1], dwdy[npar + 1], dwdz[npar + 1];
-    alignas(64) float sum_wab[npar + 1], rhop_sum[npar + 1];
-    alignas(64) float vor_vz[npar + 1], vor_wy[npar + 1], vor_wx[npar + 1];
-    alignas(64) float vor_uz[npar + 1], vor_uy[npar + 1], vor_vx[npar + 1];
-    alignas(64) float tau_xx[npar + 1], tau_xy[npar + 1], tau_xz[npar + 1];
-    alignas(64) float tau_yy[npar + 1], tau_yz[npar + 1], tau_zz[npar + 1];
+    float *pr, *pVol;
+    float *ax, *ay, *az;
+    float *ar;
+    float *ux, *vx, *wx;
+    float *aTE;
+    float *dudx, *dudy, *dudz;
+    float *dvdx, *dvdy, *dvdz;
+    float *dwdx, *dwdy, *dwdz;
+    float *sum_wab, *rhop_sum;
+    float *vor_vz, *vor_wy, *vor_wx;
+    float *vor_uz, *vor_uy, *vor_vx;
+    float *tau_xx, *tau_xy, *tau_xz;
+    float *tau_yy, *tau_yz, *tau_zz;
+
+    template <class F>
+    void tables(F&& f) {
+        f(pr, Rows::particles, "pr");
+        f(pVol, Rows::particles, "pVol");
+        f(ax, Rows::particles, "ax");
+        f(ay, Rows::particles, "ay");
+        f(az, Rows::particles, "az");
+        f(ar, Rows::particles, "ar");
+        f(ux, Rows::particles, "ux");
+        f(vx, Rows::particles, "vx");
+        f(wx, Rows::particles, "wx");
+        f(aTE, Rows::particles, "aTE");
+        f(dudx, Rows::particles, "dudx");
+        f(dudy, Rows::particles, "dudy");
+        f(dudz, Rows::particles, "dudz");
+        f(dvdx, Rows::particles, "dvdx");
+        f(dvdy, Rows::particles, "dvdy");
+        f(dvdz, Rows::particles, "dvdz");
+        f(dwdx, Rows::particles, "dwdx");
+        f(dwdy, Rows::particles, "dwdy");
+        f(dwdz, Rows::particles, "dwdz");
+        f(sum_wab, Rows::particles, "sum_wab");
+        f(rhop_sum, Rows::particles, "rhop_sum");
+        f(vor_vz, Rows::particles, "vor_vz");
+        f(vor_wy, Rows::particles, "vor_wy");
+        f(vor_wx, Rows::particles, "vor_wx");
+        f(vor_uz, Rows::particles, "vor_uz");
+        f(vor_uy, Rows::particles, "vor_uy");
+        f(vor_vx, Rows::particles, "vor_vx");
+        f(tau_xx, Rows::particles, "tau_xx");
+        f(tau_xy, Rows::particles, "tau_xy");
+        f(tau_xz, Rows::particles, "tau_xz");
+        f(tau_yy, Rows::particles, "tau_yy");
+        f(tau_yz, Rows::particles, "tau_yz");
+        f(tau_zz, Rows::particles, "tau_zz");
+    }
+};
+
+// Positions of the listed particles in slot order with their numbers,
+// lists 1 and 2 in entries 0 and 1 (filled by the sweep, pair_loop.h).
+struct SlotCopy {
+    float *x[2], *y[2], *z[2];
+    int* n[2];
+    bool ready;
+
+    template <class F>
+    void tables(F&& f) {
+        for (int l = 0; l < 2; ++l) {
+            f(x[l], Rows::slots, "slot x");
+            f(y[l], Rows::slots, "slot y");
+            f(z[l], Rows::slots, "slot z");
+            f(n[l], Rows::slots, "slot n");
+        }
+    }
 };
 
 inline Particles pa;
 inline SweepWork sw;
+inline SlotCopy slot_copy;
 
 // Saves particle i's state as the state at the start of a step.
 inline void save_start_state(int i) {
