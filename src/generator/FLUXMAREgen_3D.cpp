@@ -23,9 +23,41 @@ bool writing_case = false;
 bool wrote_normals = false;
 
 void remove_unfinished_case() {
+    remove_files_written();
     if (!writing_case) return;
     for (const char* f : {"INDAT", "IPART", "matlabin", "FLUXMARE.mak"}) std::remove(f);
     if (wrote_normals) std::remove("NORMALS.init");
+}
+
+// Every value of INDAT and IPART must be a number: a case with infinities
+// or NaN cannot be stepped. (Undefined normals of NORMALS.init are written
+// as NaN by design.)
+void check_finite_case() {
+    struct Named {
+        const char* name;
+        float v;
+    };
+    const Named indat[] = {{"h_SWL", gc.h_SWL},   {"B", gc.B},           {"coef", gc.coef},
+                           {"viscos_val", gc.viscos_val}, {"visc_wall", gc.visc_wall},
+                           {"vlx", gc.vlx},       {"vly", gc.vly},       {"vlz", gc.vlz},
+                           {"dx", gc.dx},         {"dy", gc.dy},         {"dz", gc.dz},
+                           {"h", gc.h},           {"dt", gc.dt},         {"tmax", gc.tmax},
+                           {"out", gc.out},       {"trec_ini", gc.trec_ini},
+                           {"dtrec_det", gc.dtrec_det}, {"t_ini_det", gc.t_ini_det},
+                           {"t_end_det", gc.t_end_det}};
+    for (const Named& n : indat)
+        if (!std::isfinite(n.v))
+            fm::die(std::string("FLUXMAREgen_3D: the answers give ") + n.name + " = " + fm::fmt_real(n.v) +
+                    ": expected a finite value for INDAT; no case files written");
+    static const char* const field[9] = {"xp", "yp", "zp", "up", "vp", "wp", "rhop", "p", "pm"};
+    for (int i = 1; i <= gc.np; ++i) {
+        const float v[9] = {gp.xp[i], gp.yp[i], gp.zp[i], gp.up[i], gp.vp[i],
+                            gp.wp[i], gp.rhop[i], gp.p[i], gp.pm[i]};
+        for (int k = 0; k < 9; ++k)
+            if (!std::isfinite(v[k]))
+                fm::die("FLUXMAREgen_3D: the answers give particle " + std::to_string(i) + " " + field[k] +
+                        " = " + fm::fmt_real(v[k]) + ": expected finite values for IPART; no case files written");
+    }
 }
 
 // Asks a question whose menu lines follow its title: read errors name the
@@ -116,12 +148,20 @@ void FLUXMAREGEN_3D() {
 
     say(" Maximum Depth, h_SWL, to calculate B");
     ask_echo(gc.h_SWL);
+    // The sound speed and every hydrostatic density take the root of B.
+    if (!(gc.h_SWL > 0.0f))
+        refuse_answer(" Maximum Depth, h_SWL, to calculate B", fm::fmt_real(gc.h_SWL), "a positive depth");
 
     say(" Coefficient of Speed of sound ( 10 , 40 ) ??");
     ask_echo(gc.coef);
     gc.coef2 = gc.coef * gc.coef;
     gc.B = gc.coef2 * gc.rho0 * gc.g * gc.h_SWL / 7.0f;
     gc.Co = std::sqrt(gc.B * 7.0f / gc.rho0);
+    // B = 0 gives infinite densities and masses; B beyond float range none.
+    if (!(gc.B > 0.0f) || !std::isfinite(gc.B))
+        refuse_answer(" Coefficient of Speed of sound ( 10 , 40 ) ??", fm::fmt_real(gc.coef),
+                      "a nonzero coefficient giving a finite B = coef2*rho0*g*h_SWL/7 (found B = " +
+                          fm::fmt_real(gc.B) + ")");
     say(" B=coef2*rho0*g*(h_SWL)/7.0 =", gc.B);
     say(" Co=", gc.coef, "*V=", gc.Co);
 
@@ -164,11 +204,17 @@ void FLUXMAREGEN_3D() {
         end_program();
     }
 
+    // A box or beach without water has nothing for the solver to move.
+    if ((gc.i_geometry == 1 || gc.i_geometry == 2) && gc.np <= gc.nb)
+        fm::die("FLUXMAREgen_3D: the answers to the water questions lay no fluid particle (np = nb = " +
+                std::to_string(gc.nb) + "): expected at least one water particle inside the tank");
     POSITION_CHECK(gc.dx, gc.dy, gc.dz);
     gc.eps = 0.5f;
 
     say(" please input the tmax and out:");
     ask_echo(gc.tmax, gc.out);
+    if (gc.tmax < 0.0f)
+        refuse_answer(" please input the tmax and out:", fm::fmt_real(gc.tmax), "an end time tmax of 0 or more");
     say(" intial recording time");
     ask_echo(gc.trec_ini);
     say(" For detailed recording during RUN");
@@ -177,13 +223,18 @@ void FLUXMAREGEN_3D() {
     echo(gc.dtrec_det, gc.t_ini_det, gc.t_end_det);
     say("input dt:, Variable time step (1=y)");
     ask_echo(gc.dt, gc.ivar_dt);
+    if (!(gc.dt > 0.0f))
+        refuse_answer("input dt:, Variable time step (1=y)", fm::fmt_real(gc.dt), "a positive time step dt");
     say(" h=coefficient*sqrt(dx*dx+dy*dy+dz*dz)");
     say(" Coefficient ??");
     ask_echo(gc.coef_h);
+    if (!(gc.coef_h > 0.0f))
+        refuse_answer(" Coefficient ??", fm::fmt_real(gc.coef_h), "a positive coefficient of the smoothing length");
     gc.h = gc.coef_h * std::sqrt(gc.dx * gc.dx + gc.dy * gc.dy + gc.dz * gc.dz);
 
     stability_checks();
 
+    check_finite_case();
     writing_case = true;
     write_INDAT();
     gb.dom_dx = gc.dx;
@@ -217,6 +268,7 @@ void FLUXMAREGEN_3D() {
     else
         TOCOMPILE_NMAKE();
     writing_case = false;
+    files_written().clear();
     // The dialogue's own lines stay as they are; the notice goes to stderr.
     if (gc.i_kernel != 1 && gc.i_kernel != 2 && gc.i_kernel != 3 && gc.i_kernel != 5)
         std::fprintf(stderr,

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <iostream>
 #include <string>
+#include <vector>
 
 #include "../common/freeformat.h"
 #include "gen_state.h"
@@ -16,6 +17,26 @@ struct Console {
     std::string last_prompt;
 };
 inline Console console;
+
+// Files this run has created, so that a dialogue that fails leaves none
+// of them behind.
+inline std::vector<std::string>& files_written() {
+    static std::vector<std::string> names;
+    return names;
+}
+
+// Records a file about to be created by this run.
+inline void creating_file(const std::string& name) {
+    for (const std::string& n : files_written())
+        if (n == name) return;
+    files_written().push_back(name);
+}
+
+// Removes every file this run created (on a refusal).
+inline void remove_files_written() {
+    for (const std::string& n : files_written()) std::remove(n.c_str());
+    files_written().clear();
+}
 
 // Writes one console line made of the items (texts, integers, reals).
 template <class... T>
@@ -51,6 +72,13 @@ template <class... T>
 inline void ask_echo(T&... vals) {
     ask(vals...);
     echo(vals...);
+}
+
+// Refuses an answer that cannot make a case: one line naming the question,
+// the answer and what was expected; nothing of the case is left behind.
+[[noreturn]] inline void refuse_answer(const std::string& question, const std::string& found,
+                                       const std::string& expected) {
+    fm::die("FLUXMAREgen_3D: answer to \"" + question + "\" is " + found + ": expected " + expected);
 }
 
 // Ends the program after one of the dialogue's own fixed messages (already

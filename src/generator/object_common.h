@@ -17,7 +17,10 @@ namespace gen {
 // Auxiliary files (obstacle, wavemaker, gate, Tsunami_Landslide.txt): the
 // domain builder creates each, the object builders append to it, and a
 // failed write ends the program when the file is closed.
-inline std::FILE* open_aux(const char* name) { return fm::create_file(name); }
+inline std::FILE* open_aux(const char* name) {
+    creating_file(name);
+    return fm::create_file(name);
+}
 
 inline void close_aux(std::FILE*& f, const char* name) { fm::close_file(f, name, false); }
 
@@ -37,6 +40,15 @@ inline int lattice_index(double q, const char* object, bool truncate = false) {
                 fm::fmt_real(static_cast<float>(q)) +
                 " out of range (zero spacing or extent beyond the lattice)");
     return truncate ? fm::itrunc(q) : fm::nint(q);
+}
+
+// A negative lattice spacing lays the walls outside in and no water; a
+// zero one is refused with the lengths (domain_index).
+inline void refuse_negative_spacing(float dx, float dy, float dz) {
+    if (dx < 0.0f || dy < 0.0f || dz < 0.0f)
+        refuse_answer(" Spacing dx,dy,dz?",
+                      fm::fmt_real(dx) + " " + fm::fmt_real(dy) + " " + fm::fmt_real(dz),
+                      "positive spacings");
 }
 
 // Last lattice index of a domain along one axis: nearest integer to

@@ -253,6 +253,7 @@ void VALMERINWEDGE_PARTICLES(int& nn, int N1, int /*nx*/, int ny, float dx, floa
 
     if (gobj.f_tsunami) fm::put_line(gobj.f_tsunami, bslope);
 
+    creating_file("Benchmark_4_initialPositions.dat");
     fm::OutputFile f("Benchmark_4_initialPositions.dat", fm::OutputFile::Mode::staged);
     for (int i = wedge_start + 1; i <= nn; ++i)
         f.text(fm::e18(gp.xp[i]) + fm::e18(gp.yp[i]) + fm::e18(gp.zp[i]) + "\n");

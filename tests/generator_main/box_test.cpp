@@ -29,7 +29,7 @@ TEST(Box, LastLatticeIndexIsTheNearestInteger) {
     Case c;
     c.bc = "1";
     c.box = "1.0 1.25 1.0\n0.3 0.5 0.4\n0\n0\n";
-    c.water = "1\n0\n";  // no free particles
+    c.water = "1\n1\n0.45 0.6 0.5\n0 0 0\n";  // one free particle inside the lattice
     RunResult r = run_generator(d.path(), c.text());
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_TRUE(has_line(r.out, " Dimension (pixels) 3 3 2")) << r.out;
@@ -37,8 +37,9 @@ TEST(Box, LastLatticeIndexIsTheNearestInteger) {
     EXPECT_NEAR(max_field(recs, 0), 0.9, 1e-6);
     EXPECT_NEAR(max_field(recs, 1), 1.5, 1e-6);
     EXPECT_NEAR(max_field(recs, 2), 0.8, 1e-6);
-    // Model 1, one layer: front and back 4 x 3, left and right 4 x 3, floor 4 x 4.
-    EXPECT_EQ(recs.size(), 4u * 12u + 16u);
+    // Model 1, one layer: front and back 4 x 3, left and right 4 x 3, floor
+    // 4 x 4; then the free particle.
+    EXPECT_EQ(recs.size(), 4u * 12u + 16u + 1u);
 }
 
 TEST(Box, NothingAddedLeavesOneLineAuxiliaryFiles) {

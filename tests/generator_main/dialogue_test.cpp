@@ -115,6 +115,9 @@ TEST(Dialogue, OptionsAreStoredAsTyped) {
         c.nu = "0.5";
         c.bc = row.bc;
         c.visc_wall = row.visc_wall;
+        // An unknown boundary model lays no wall and no water: a box would
+        // be refused as empty, the externally fixed geometry lays nothing.
+        if (row.bc == "7") c.geometry = "3";
         RunResult r = run_generator(d.path(), c.text());
         ASSERT_EQ(r.status, 0) << r.err;
         EXPECT_TRUE(has_line(r.out, row.nu_prompt));

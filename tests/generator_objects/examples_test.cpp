@@ -175,7 +175,7 @@ TEST(Examples, GateFileThroughTheBox) {
     EXPECT_EQ(fmtest::lines_of(d0 / "gate"), std::vector<std::string>{"0"});
 }
 
-// Refused paddle answers end the run before any case file is written.
+// Refused paddle answers end the run and leave no file behind.
 TEST(Examples, RefusedPaddles) {
     const auto a = example("piston.answers");
     {
@@ -185,8 +185,8 @@ TEST(Examples, RefusedPaddles) {
         const auto r = fmtest::run_generator(d.path(), join(bad));
         EXPECT_EQ(r.status, 1);
         EXPECT_TRUE(fmtest::has_line(r.out, "Incorrect Paddle Type"));
-        EXPECT_EQ(fmtest::lines_of(d / "wavemaker"), std::vector<std::string>{"1"});
-        EXPECT_FALSE(d.has("INDAT"));
+        // The refused dialogue leaves none of the files it had begun.
+        EXPECT_TRUE(fmtest::fs::is_empty(d.path()));
     }
     {
         auto bad = a;

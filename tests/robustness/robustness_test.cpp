@@ -300,13 +300,37 @@ const std::vector<Row> kRows = {
          return v;
      }},
 
-    {"h_swl_negative", "genrobust, item 3", "a NaN sound speed is written into the case",
+    {"h_swl_negative", "genrobust, item 3", nullptr,
      [](Bench& b) { return dialogue_refused(b, set_answer(example("dambreak"), "h_SWL: maximum", "-1"), {"h_SWL"}); }},
 
-    {"coef_zero", "genrobust, item 3", "an infinite density and mass are written into the case",
+    {"coef_zero", "genrobust, item 3", nullptr,
      [](Bench& b) {
          return dialogue_refused(b, set_answer(example("dambreak"), "coefficient of the speed of sound", "0"),
                                  {"Coefficient"});
+     }},
+
+    // Answers that cannot make a case are refused naming the question, and
+    // the auxiliary files the dialogue had begun are removed.
+    {"time_step_zero", "genrobust, item 3", nullptr,
+     [](Bench& b) { return dialogue_refused(b, set_answer(example("dambreak"), "time step (s", "0 1"), {"input dt"}); }},
+
+    {"smoothing_coefficient_zero", "genrobust, item 3", nullptr,
+     [](Bench& b) { return dialogue_refused(b, set_answer(example("dambreak"), "h = 0.92", "0"), {"Coefficient ??"}); }},
+
+    {"tmax_negative", "genrobust, item 3", nullptr,
+     [](Bench& b) {
+         return dialogue_refused(b, set_answer(example("dambreak"), "tmax and the interval", "-1 0.03"), {"tmax"});
+     }},
+
+    {"negative_spacing", "genrobust, item 3", nullptr,
+     [](Bench& b) {
+         return dialogue_refused(b, set_answer(example("dambreak"), "lattice spacing", "0.02 -0.02 0.02"),
+                                 {"Spacing dx,dy,dz?"});
+     }},
+
+    {"no_water_particle", "genrobust, item 3", nullptr,
+     [](Bench& b) {
+         return dialogue_refused(b, set_answer(example("dambreak"), "block X min", "0.4 0.02"), {"no fluid particle"});
      }},
 
     {"paddle_amplitude_786m", "driver, items 5 and 6",
