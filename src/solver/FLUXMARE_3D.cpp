@@ -10,6 +10,7 @@
 #include "../common/options.h"
 #include "../common/output_file.h"
 #include "../common/settings.h"
+#include "run_output.h"
 #include "state.h"
 #include "units.h"
 
@@ -43,6 +44,7 @@ void snapshot(const char* prefix, int n, fm::OutputFile& scal) {
     part.close();
     out.energy.flush();
     fm::check_console();
+    run_output.snapshot(name, dr.time);
 }
 
 // Particles whose state is no longer made of finite numbers.
@@ -108,6 +110,8 @@ int main(int argc, char** argv) {
     dr.grx = dr.gry = 0.0f;
     dr.itime = 0;
 
+    run_output.start();
+
     const float bdr_t1 = cpu_seconds();
 
     bool diverged = false;
@@ -134,6 +138,7 @@ int main(int argc, char** argv) {
             dr.ngrab_det = dr.ngrab_det + 1;
             snapshot("DETPART_", dr.ngrab_det, out.detscal);
         }
+        run_output.after_step(dr.time, dr.itime, cp.dt);
         dr.time = dr.time + cp.dt;
         dr.itime = dr.itime + 1;
         dr.tout = dr.tout + cp.dt;
@@ -160,6 +165,7 @@ int main(int argc, char** argv) {
     out.detscal.close();
     out.energy.close();
     out.dt.close();
+    run_output.finish(dr.time, dr.itime);
 
     fm::put_line(o, "End ");
     const float time_end = cpu_seconds();

@@ -1,0 +1,159 @@
+// Outputs of a run that the case's SETTINGS file asks for, beside the
+// specified ones: a VTK piece beside every snapshot with the collections
+// PART.pvd and DETPART.pvd (vtk_output), and the gauge table GAUGES.csv
+// every gauge_interval of simulated time. Without those keys nothing here
+// writes or prints anything.
+//
+// Header only: the solver built from a case's FLUXMARE.mak links its listed
+// units alone.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "../common/gauge_csv.h"
+#include "../common/output_file.h"
+#include "../common/particle_view.h"
+#include "../common/vtk.h"
+#include "state_case.h"
+#include "state_particles.h"
+
+namespace sol {
+
+class RunOutput {
+public:
+    bool vtk() const { return vtk_; }
+    bool gauges() const { return gauges_; }
+
+    // After the case is loaded (the particles hold IPART): opens the
+    // collections with the piece IPART.vtp at time 0, and the gauge table
+    // with its first row.
+    void start() {
+        vtk_ = fm::vtk_output_setting.value();
+        interval_ = fm::gauge_interval_setting.value();
+        gauges_ = interval_ > 0.0;
+        if (!vtk_ && !gauges_) return;
+        kind_.assign(static_cast<size_t>(cp.np) + 1, fm::fluid);
+        if (vtk_) {
+            part_.begin("PART.pvd");
+            det_.begin("DETPART.pvd");
+            piece("IPART", 0.0f);
+            part_.add(0.0, "IPART.vtp");
+        }
+        if (gauges_) {
+            idx_.assign(static_cast<size_t>(cp.np) + 1, 0);
+            table_.open("GAUGES.csv");
+            table_.text(fm::gauge_header(fm::gauge_elevation_setting.value(), fm::gauge_pressure_setting.value()) +
+                        "\n");
+            row(0.0f, 0, 0);
+            since_ = 0.0;
+        }
+    }
+
+    // After the snapshot `name` ("PART_0007", "DETPART_0002", "EPART") is
+    // written with the time of its scalar record.
+    void snapshot(const std::string& name, float time) {
+        if (!vtk_) return;
+        piece(name, time);
+        Collection& c = name.compare(0, 3, "DET") == 0 ? det_ : part_;
+        c.add(time, name + ".vtp");
+    }
+
+    // After each step, with the driver's time of the step's start and its
+    // count of earlier steps (the values a snapshot records), and the time
+    // step that the driver adds next.
+    void after_step(float time, int itime, float dt) {
+        if (!gauges_) return;
+        since_ += dt;
+        if (since_ >= interval_) {
+            row(time, itime, itime + 1);
+            since_ = 0.0;
+        }
+    }
+
+    // After the final snapshot, with the time and step count of its record:
+    // its piece, a gauge row unless the last one shows the same state, and
+    // closing.
+    void finish(float time, int itime) {
+        snapshot("EPART", time);
+        if (gauges_) {
+            if (itime != steps_) row(time, itime, itime);
+            table_.close();
+        }
+        if (vtk_) {
+            part_.close();
+            det_.close();
+        }
+    }
+
+private:
+    // A collection file kept valid after every entry: the closing lines are
+    // written after each entry and overwritten by the next.
+    class Collection {
+    public:
+        void begin(const std::string& name) {
+            name_ = name;
+            f_.open(name);
+            f_.text(fm::vtk::pvd_head());
+            end_ = std::ftell(f_.stream());
+            f_.text(fm::vtk::pvd_tail());
+            f_.flush();
+        }
+        void add(double time, const std::string& file) {
+            if (std::fseek(f_.stream(), end_, SEEK_SET) != 0) f_.flush();
+            if (!fm::vtk::pvd_entry(f_.stream(), time, file)) f_.flush();
+            end_ = std::ftell(f_.stream());
+            f_.text(fm::vtk::pvd_tail());
+            f_.flush();
+        }
+        void close() { f_.close(); }
+
+    private:
+        std::string name_;
+        fm::OutputFile f_;
+        long end_ = 0;
+    };
+
+    fm::ParticleView view() {
+        for (int i = 1; i <= cp.np; ++i)
+            kind_[static_cast<size_t>(i)] = i <= cp.nbf   ? fm::fixed_boundary
+                                            : i <= cp.nb  ? fm::moving_boundary
+                                            : pa.iflag[i] ? fm::fluid
+                                                          : fm::taken_out;
+        fm::ParticleView v;
+        v.n = cp.np;
+        v.x = pa.xp + 1, v.y = pa.yp + 1, v.z = pa.zp + 1;
+        v.u = pa.up + 1, v.v = pa.vp + 1, v.w = pa.wp + 1;
+        v.rho = pa.rhop + 1, v.p = pa.p + 1, v.m = pa.pm + 1;
+        v.ox = pa.vort_x + 1, v.oy = pa.vort_y + 1, v.oz = pa.vort_z + 1;
+        v.kind = kind_.data() + 1;
+        return v;
+    }
+
+    void piece(const std::string& name, float time) {
+        fm::OutputFile f(name + ".vtp", fm::OutputFile::Mode::staged);
+        if (!fm::vtk::write_vtp(f.stream(), view(), time)) f.flush();
+        f.close();
+    }
+
+    // A gauge row of the state after `steps` steps.
+    void row(float time, int itime, int steps) {
+        table_.text(fm::gauge_row(view(), time, itime, cp.h, 9.81, fm::gauge_elevation_setting.value(),
+                                  fm::gauge_pressure_setting.value(), idx_.data()) +
+                    "\n");
+        table_.flush();
+        steps_ = steps;
+    }
+
+    bool vtk_ = false, gauges_ = false;
+    double interval_ = 0.0, since_ = 0.0;
+    int steps_ = -1;
+    std::vector<unsigned char> kind_;
+    std::vector<int> idx_;
+    Collection part_, det_;
+    fm::OutputFile table_;
+};
+
+inline RunOutput run_output;
+
+}  // namespace sol
