@@ -7,6 +7,9 @@ command -v g++ >/dev/null 2>&1 || need="$need g++"
 command -v make >/dev/null 2>&1 || need="$need make"
 [ -f /usr/include/gtest/gtest.h ] || need="$need libgtest-dev"
 [ -f /usr/include/benchmark/benchmark.h ] || need="$need libbenchmark-dev"
+# Plots, and VTK's own reader for the tests of the ParaView series.
+command -v gnuplot >/dev/null 2>&1 || need="$need gnuplot-nox"
+/usr/bin/python3 -c 'import vtkmodules.vtkIOXML' >/dev/null 2>&1 || need="$need python3-vtk9"
 if [ -n "$need" ]; then
   echo "installing:$need"
   SUDO=""

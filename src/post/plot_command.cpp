@@ -235,7 +235,8 @@ int cmd_image(const Args& args) {
     if (!box.known) box = container_of(s, ci.periodic_y);
     classify(s, box, name != "IPART" && (name != "EPART" || ref.itime > 0));
 
-    // Far particles first, so the nearest (smallest y) are drawn on top.
+    // Walls behind everything; water far to near, so that the nearest (the
+    // smallest y) is drawn on top.
     std::vector<int> order(static_cast<size_t>(s.np));
     std::iota(order.begin(), order.end(), 0);
     std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
@@ -281,14 +282,14 @@ int cmd_image(const Args& args) {
                   "set size ratio -1\nset xrange [%.9g:%.9g]\nset yrange [%.9g:%.9g]\n"
                   "set xlabel 'x (m)'\nset ylabel 'z (m)'\nset cblabel 'speed (m/s)'\n"
                   "set cbrange [0:%.9g]\nset palette rgbformulae 22,13,-31\nunset key\n"
-                  "set title '%s   t = %.6g s'\n",
+                  "set title '%s   t = %.6g s' noenhanced\n",
                   width, height, gp_quote(png).c_str(), xmin - 0.02 * span_x, xmax + 0.02 * span_x,
                   zmin - 0.02 * span_z, zmax + 0.02 * span_z, vmax > 0 ? vmax : 1.0, name.c_str(), ref.time);
     std::string gp = b;
     std::string plots;
     if (!walls.empty())
         plots += gp_quote(bfile) + " binary format='%float%float' using 1:2 with points pt 7 ps " +
-                 std::to_string(ps) + " lc rgb '#a0a0a0'";
+                 std::to_string(0.6 * ps) + " lc rgb '#c8c8c8'";
     if (!water.empty())
         plots += std::string(plots.empty() ? "" : ", ") + gp_quote(wfile) +
                  " binary format='%float%float%float' using 1:2:3 with points pt 7 ps " + std::to_string(ps) +

@@ -88,18 +88,13 @@ public:
 
 private:
     // A collection file kept valid after every entry: the closing lines are
-    // written after each entry and overwritten by the next.
+    // written after each entry and overwritten by the next. The file is
+    // created with its first entry.
     class Collection {
     public:
-        void begin(const std::string& name) {
-            name_ = name;
-            f_.open(name);
-            f_.text(fm::vtk::pvd_head());
-            end_ = std::ftell(f_.stream());
-            f_.text(fm::vtk::pvd_tail());
-            f_.flush();
-        }
+        void begin(const std::string& name) { name_ = name; }
         void add(double time, const std::string& file) {
+            if (!f_.is_open()) create();
             if (std::fseek(f_.stream(), end_, SEEK_SET) != 0) f_.flush();
             if (!fm::vtk::pvd_entry(f_.stream(), time, file)) f_.flush();
             end_ = std::ftell(f_.stream());
@@ -109,6 +104,14 @@ private:
         void close() { f_.close(); }
 
     private:
+        void create() {
+            f_.open(name_);
+            f_.text(fm::vtk::pvd_head());
+            end_ = std::ftell(f_.stream());
+            f_.text(fm::vtk::pvd_tail());
+            f_.flush();
+        }
+
         std::string name_;
         fm::OutputFile f_;
         long end_ = 0;
