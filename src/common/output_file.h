@@ -76,6 +76,7 @@ public:
     enum class Mode {
         replace,  // created, or replaced when it exists; written in place
         staged,   // written under staged_name(), renamed into place by close()
+        append,   // written after what the file holds (created when absent)
     };
 
     OutputFile() = default;
@@ -89,7 +90,7 @@ public:
         name_ = name;
         staged_ = mode == Mode::staged;
         path_ = staged_ ? staged_name(name) : name;
-        f_ = std::fopen(path_.c_str(), "w");
+        f_ = std::fopen(path_.c_str(), mode == Mode::append ? "a" : "w");
         if (!f_) {
             const int e = errno;
             die_io(name_, "create the file", e);
@@ -127,6 +128,14 @@ public:
 
     void flush() {
         if (std::fflush(f_) != 0 || std::ferror(f_)) fail("write");
+    }
+
+    // Bytes written so far (after a flush).
+    long long size() {
+        flush();
+        const long long n = std::ftell(f_);
+        if (n < 0) fail("write");
+        return n;
     }
 
     // Flushes and closes; a staged file then takes its own name.

@@ -1,16 +1,21 @@
 // FLUXMARE_3D: loads the case of the working directory and advances it to
 // tmax, writing snapshots, detailed snapshots, energy and time-step
 // histories.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <ctime>
+#include <filesystem>
 #include <string>
 
 #include "../common/freeformat.h"
 #include "../common/options.h"
 #include "../common/output_file.h"
 #include "../common/settings.h"
+#include "restart.h"
+#include "run_control.h"
 #include "run_output.h"
+#include "run_outputs_dir.h"
 #include "state.h"
 #include "units.h"
 
@@ -18,14 +23,35 @@ namespace {
 
 using namespace sol;
 
+fm::TextOption restart_option{
+    "--restart", "[SNAPSHOT]",
+    "continue the run from its latest restart point, or from the one of SNAPSHOT\n"
+    "(PART_nnnn or RESTART_nnnn); the histories are cut back to that point",
+    fm::ValueNeed::optional};
+fm::FlagOption restart_points_option{
+    "--restart-points", "write a restart point RESTART_nnnn beside every PART_nnnn snapshot, and RESTART at the end"};
+fm::RealSetting dt_collapse_setting{
+    "dt_collapse_fraction", 1.0e-4, 0.0, 1.0,
+    "a variable time step below this fraction of the initial one (INDAT) stops the run; 0 never stops it"};
+
+// A particle moving this many times faster than the reference speed of
+// sound means the run has blown up.
+constexpr float blowup_mach = 10.0f;
+
 float cpu_seconds() { return static_cast<float>(std::clock()) / static_cast<float>(CLOCKS_PER_SEC); }
 
 // The run's history files, open from after the case is loaded to the end.
 struct Output {
     fm::OutputFile scal, detscal, energy, dt;
+
+    HistorySizes sizes() { return {scal.size(), detscal.size(), energy.size(), dt.size()}; }
 };
 
 Output out;
+RunLock run_lock;
+ProgressLine progress;
+
+void release_lock() { run_lock.release(); }
 
 // Snapshot file name: the prefix and the counter in at least four digits.
 std::string snapshot_name(const char* prefix, int n) {
@@ -37,6 +63,7 @@ std::string snapshot_name(const char* prefix, int n) {
 // A snapshot is written under a temporary name and takes its own when it is
 // complete; the histories are flushed with it, so a killed run keeps them.
 void snapshot(const char* prefix, int n, fm::OutputFile& scal) {
+    progress.clear();
     const std::string name = snapshot_name(prefix, n);
     fm::put_line(stdout, name);
     fm::OutputFile part(name, fm::OutputFile::Mode::staged);
@@ -47,16 +74,139 @@ void snapshot(const char* prefix, int n, fm::OutputFile& scal) {
     run_output.snapshot(name, dr.time);
 }
 
-// Particles whose state is no longer made of finite numbers.
-int non_finite_particles() {
-    int n = 0;
-    for (int i = cp.nstart; i <= cp.np; ++i) {
-        const float v[8] = {pa.xp[i], pa.yp[i], pa.zp[i], pa.up[i], pa.vp[i], pa.wp[i], pa.rhop[i], pa.p[i]};
-        bool finite = true;
-        for (float x : v) finite = finite && std::isfinite(x);
-        if (!finite) ++n;
+// ------------------------------------------------------ health of a run
+
+const char* kind_of(int i) { return i <= cp.nbf ? "fixed boundary" : i <= cp.nb ? "moving boundary" : "fluid"; }
+
+std::string state_of(int i) {
+    fm::Line l;
+    l << "particle" << i << "(" + std::string(kind_of(i)) + ") at (x, y, z) =" << pa.xp[i] << pa.yp[i] << pa.zp[i]
+      << "m, velocity" << pa.up[i] << pa.vp[i] << pa.wp[i] << "m/s, density" << pa.rhop[i] << "pressure" << pa.p[i];
+    return l.str();
+}
+
+std::string at_step() {
+    fm::Line l;
+    l << "after step" << dr.itime << "(time" << dr.time << "s)";
+    return l.str();
+}
+
+// Why the variable time step is as small as it is: the force limit of the
+// particle with the largest acceleration, or the sound-speed and viscous
+// limit of the particle with the largest speed of sound.
+std::string step_limit() {
+    fm::Line l;
+    if (dr.dt1 <= dr.dt2 && dr.i_fmax >= 1 && dr.i_fmax <= cp.np) {
+        const int k = dr.i_fmax;
+        const float ax = sw.ax[k] + dr.grx, ay = sw.ay[k] + dr.gry, az = sw.az[k] + dr.grz;
+        l << "the force limit sqrt(h/|a+g|) =" << dr.dt1 << "s decides, with |a+g| ="
+          << std::sqrt(ax * ax + ay * ay + az * az) << "m/s^2 on" << state_of(k);
+    } else {
+        int k = cp.nstart;
+        for (int i = cp.nstart; i <= cp.np; ++i)
+            if (pa.cs[i] > pa.cs[k]) k = i;
+        l << "the sound-speed and viscous limit h/(cs + h*visc_dt) =" << dr.dt2 << "s decides, with visc_dt ="
+          << dr.visc_dt << "1/s and the largest speed of sound cs =" << pa.cs[k] << "m/s on" << state_of(k);
     }
-    return n;
+    return l.str();
+}
+
+// After each step: values that are not finite numbers, a particle far
+// faster than sound, or a collapsed time step end the run. Returns the
+// message, or an empty text while the run is sound.
+std::string run_fault(float dt_initial) {
+    if (!(cp.dt > 0.0f) || !std::isfinite(cp.dt))
+        return "FLUXMARE_3D: the run has diverged: the time step became " + fm::fmt_real(cp.dt) + " after step " +
+               std::to_string(dr.itime);
+    int bad = 0, first_bad = 0, fastest = 0;
+    float v2max = 0.0f;
+    for (int i = 1; i <= cp.np; ++i) {
+        if (pa.iflag[i] != 1) continue;
+        const float v2 = pa.up[i] * pa.up[i] + pa.vp[i] * pa.vp[i] + pa.wp[i] * pa.wp[i];
+        const bool finite = std::isfinite(pa.xp[i]) && std::isfinite(pa.yp[i]) && std::isfinite(pa.zp[i]) &&
+                            std::isfinite(v2) && std::isfinite(pa.rhop[i]) && std::isfinite(pa.p[i]);
+        if (!finite) {
+            if (bad++ == 0) first_bad = i;
+        } else if (v2 > v2max) {
+            v2max = v2;
+            fastest = i;
+        }
+    }
+    if (bad > 0)
+        return "FLUXMARE_3D: the run has diverged " + at_step() + ": " + std::to_string(bad) +
+               " particles have values that are not finite numbers, the first " + state_of(first_bad);
+    const float vmax = blowup_mach * cp.cs0;
+    if (fastest > 0 && v2max > vmax * vmax) {
+        fm::Line l;
+        l << "FLUXMARE_3D: the run has blown up" << at_step() + ":" << state_of(fastest) << "moves at"
+          << std::sqrt(v2max) << "m/s, more than" << blowup_mach << "times the speed of sound cs0 =" << cp.cs0
+          << "m/s";
+        return l.str();
+    }
+    const float fraction = static_cast<float>(dt_collapse_setting.value());
+    if (cp.ivar_dt == 1 && cp.dt < fraction * dt_initial) {
+        fm::Line l;
+        l << "FLUXMARE_3D: the time step has collapsed to" << cp.dt << "s, below" << fraction
+          << "of the initial step" << dt_initial << "s," << at_step() + ":" << step_limit();
+        return l.str();
+    }
+    return std::string();
+}
+
+// ---------------------------------------------------------------- restart
+
+// The restart point to continue from: the one named (a PART_nnnn snapshot
+// names RESTART_nnnn), or the latest in the directory.
+std::string find_restart_point(const std::string& named) {
+    const std::string hint =
+        " (a run writes RESTART when SIGINT or SIGTERM stops it, and RESTART_nnnn beside every PART_nnnn with "
+        "--restart-points)";
+    if (!named.empty()) {
+        const std::string name = numbered(named, "PART_") >= 0 ? "RESTART_" + named.substr(5) : named;
+        if (!std::filesystem::exists(name))
+            fm::die("FLUXMARE_3D: --restart " + named + ": there is no restart point " + name + " here" + hint);
+        return name;
+    }
+    std::string best;
+    int best_itime = -1;
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(".", ec)) {
+        const std::string n = e.path().filename().string();
+        RestartHeader h;
+        std::string why;
+        if ((n == "RESTART" || numbered(n, "RESTART_") >= 0) && read_restart_header(n, h, why) &&
+            h.itime > best_itime) {
+            best = n;
+            best_itime = h.itime;
+        }
+    }
+    if (best.empty()) fm::die("FLUXMARE_3D: --restart: there is no restart point in this directory" + hint);
+    return best;
+}
+
+// Continues from a restart point: its state replaces the loaded one, the
+// histories are cut back to it, and outputs of the earlier run written
+// after it are moved aside.
+void continue_from(const std::string& point) {
+    const RestartHeader r = read_restart_point(point);
+    move_outputs_aside(
+        [&](const std::string& n) {
+            const std::string b = without_vtp(n);
+            const long part = numbered(b, "PART_"), det = numbered(b, "DETPART_"), rst = numbered(b, "RESTART_");
+            if (n == point) return false;
+            if (n == "RESTART") return true;
+            return part > r.ngrab || det > r.ngrab_det || rst > r.ngrab;
+        },
+        false);
+    cut_history("SCAL", r.histories.scal);
+    cut_history("DETSCAL", r.histories.detscal);
+    cut_history("ENERGY", r.histories.energy);
+    cut_history("DT", r.histories.dt);
+    out.scal.open("SCAL", fm::OutputFile::Mode::append);
+    out.detscal.open("DETSCAL", fm::OutputFile::Mode::append);
+    out.energy.open("ENERGY", fm::OutputFile::Mode::append);
+    out.dt.open("DT", fm::OutputFile::Mode::append);
+    fm::put_line(stdout, "Continuing from the restart point " + point + ": time =", dr.time, " itime =", dr.itime);
 }
 
 const char* const summary =
@@ -64,17 +214,24 @@ const char* const summary =
     "generator wrote there) to its end time, writing snapshots PART_nnnn,\n"
     "DETPART_nnnn, the histories SCAL, DETSCAL, ENERGY and DT, and the final\n"
     "state EPART/ESCAL. Without options and without a SETTINGS file it runs\n"
-    "and prints exactly as it always has.\n";
+    "and prints exactly as it always has. Outputs of an earlier run in the\n"
+    "directory are moved to previous_run/ first. SIGINT or SIGTERM stops the\n"
+    "run after the current step with a final snapshot and a restart point.\n";
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    fm::program_options().parse(argc, argv, "FLUXMARE_3D", summary + fm::case_settings().help_text("SETTINGS"));
-    const bool with_settings = fm::case_settings().load("SETTINGS");
-    const float time_begin = cpu_seconds();
-    fm::program_name() = "FLUXMARE_3D";
     // The console goes out line by line, so that a log follows the run.
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    fm::program_options().parse(argc, argv, "FLUXMARE_3D", summary + fm::case_settings().help_text("SETTINGS"));
+    fm::program_name() = "FLUXMARE_3D";
+    const bool with_settings = fm::case_settings().load("SETTINGS");
+    const float time_begin = cpu_seconds();
+
+    // One solver per case directory; the lock goes with the process.
+    run_lock.take();
+    fm::on_quit(release_lock);
+    catch_stop_signals();
 
     std::FILE* o = stdout;
     std::fputc('\n', o);
@@ -87,22 +244,11 @@ int main(int argc, char** argv) {
     dr.g = 9.81f;
     dr.ipoute = 0;
 
-    // The whole case is loaded and checked before the histories of an
-    // earlier run are replaced.
+    // The whole case is loaded and checked before any output of an earlier
+    // run is touched.
     getdata_3D();
     fm::check_console();
-
-    out.scal.open("SCAL");
-    out.detscal.open("DETSCAL");
-    out.energy.open("ENERGY");
-    out.dt.open("DT");
-    out.dt.line(" time dt1 dt2 dt_new");
-
-    energy_3D(dr.g, out.energy);
-
-    ini_divide_3D(1);
-    divide_3D(1, cp.nbf, 1);
-    keep_list_3D();
+    const float dt_initial = cp.dt;
 
     dr.tdet = dr.tout = dr.tene = 0.0f;
     dr.ngrab_det = 0;
@@ -110,12 +256,32 @@ int main(int argc, char** argv) {
     dr.grx = dr.gry = 0.0f;
     dr.itime = 0;
 
-    run_output.start();
+    if (!restart_option.given()) {
+        const int moved = move_outputs_aside(is_run_output, true);
+        if (moved > 0)
+            std::fprintf(stderr, "FLUXMARE_3D: %d output files of an earlier run moved to %s/\n", moved,
+                         earlier_run_dir);
+        out.scal.open("SCAL");
+        out.detscal.open("DETSCAL");
+        out.energy.open("ENERGY");
+        out.dt.open("DT");
+        out.dt.line(" time dt1 dt2 dt_new");
+        energy_3D(dr.g, out.energy);
+    }
+
+    ini_divide_3D(1);
+    divide_3D(1, cp.nbf, 1);
+    keep_list_3D();
+
+    if (restart_option.given()) continue_from(find_restart_point(restart_option.value()));
+    else run_output.start();
+    const bool restart_points = restart_points_option.given();
 
     const float bdr_t1 = cpu_seconds();
+    progress.start(dr.time, cp.tmax, cp.np);
 
-    bool diverged = false;
-    while (dr.time < cp.tmax) {
+    std::string fault;
+    while (dr.time < cp.tmax && stop_signal == 0) {
         const bool grab = dr.tout > cp.out && dr.time >= cp.trec_ini;
         dr.ipoute = grab ? 1 : 0;
         dr.visc_dt = 0.0f;
@@ -143,13 +309,18 @@ int main(int argc, char** argv) {
         dr.itime = dr.itime + 1;
         dr.tout = dr.tout + cp.dt;
         dr.tene = dr.tene + cp.dt;
-        // A variable time step that is no longer a positive number would
-        // stall the loop or end it as if the run had finished.
-        if (!(cp.dt > 0.0f) || !std::isfinite(cp.dt)) {
-            diverged = true;
-            break;
-        }
+
+        fm::check_console();
+        progress.step(dr.time);
+        fault = run_fault(dt_initial);
+        if (!fault.empty()) break;
+        // The state between two steps is what a restart point holds.
+        if (grab && restart_points) write_restart_point(snapshot_name("RESTART_", dr.ngrab), out.sizes());
     }
+    progress.clear();
+
+    const int stopped_by = fault.empty() && dr.time < cp.tmax ? static_cast<int>(stop_signal) : 0;
+    if (stopped_by != 0 || (restart_points && fault.empty())) write_restart_point("RESTART", out.sizes());
 
     const float bdr_t2 = cpu_seconds();
     fm::put_line(o, "bdr_t2 - bdr_t1 ", bdr_t2 - bdr_t1);
@@ -173,16 +344,18 @@ int main(int argc, char** argv) {
     fm::put_line(o, "time_end", time_end, "seconds");
     fm::put_line(o, "Time of operation was", time_end - time_begin, "seconds");
     fm::flush_console();
-    if (diverged) {
-        std::fprintf(stderr, "FLUXMARE_3D: the run has diverged: the time step became %s after step %d\n",
-                     fm::fmt_real(cp.dt).c_str(), dr.itime);
+    run_lock.release();
+
+    if (!fault.empty()) {
+        std::fprintf(stderr, "%s\n", fault.c_str());
         return 1;
     }
-    const int bad = non_finite_particles();
-    if (bad > 0) {
-        std::fprintf(stderr, "FLUXMARE_3D: the run has diverged: %d particles end with values that are not finite numbers\n",
-                     bad);
-        return 1;
+    if (stopped_by != 0) {
+        fm::Line l;
+        l << "FLUXMARE_3D: stopped by" << signal_name(stopped_by) << "after step" << dr.itime << "at time" << dr.time
+          << "s: EPART holds the state, and FLUXMARE_3D --restart continues the run from RESTART";
+        std::fprintf(stderr, "%s\n", l.str().c_str());
+        return 128 + stopped_by;
     }
     return 0;
 }

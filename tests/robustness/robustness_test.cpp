@@ -333,8 +333,7 @@ const std::vector<Row> kRows = {
          return dialogue_refused(b, set_answer(example("dambreak"), "block X min", "0.4 0.02"), {"no fluid particle"});
      }},
 
-    {"paddle_amplitude_786m", "driver, items 5 and 6",
-     "the blow-up is reported as a cell grid too large, not as what it is",
+    {"paddle_amplitude_786m", "driver, items 5 and 6", nullptr,
      [](Bench& b) {
          Verdict v;
          if (!prepare(v, b, set_answer(small_piston(), "amplitude (m)", "786"))) return v;
@@ -370,7 +369,7 @@ const std::vector<Row> kRows = {
          return v;
      }},
 
-    {"two_solvers_at_once", "driver, item 8", "a second solver interleaves its output with the first",
+    {"two_solvers_at_once", "driver, item 8", nullptr,
      [](Bench& b) {
          Verdict v;
          if (!prepare(v, b, small_dambreak("100.0 0.005"))) return v;

@@ -545,11 +545,17 @@ TEST(SolverPhysics, DivergedRunEndsWithAnError) {
     replace_field(d / "IPART", std::stoi(indat(d, 26)) + 1, 7, "  0.10000000E+31");
     RunResult r = solve(d);
     EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.err.find("FLUXMARE_3D: the run has diverged: 2 particles"), std::string::npos) << r.err;
+    // The run stops at the first step with values that are not numbers and
+    // names the first such particle with its state.
+    EXPECT_NE(r.err.find("FLUXMARE_3D: the run has diverged after step 1 "), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("2 particles have values that are not finite numbers, the first particle " +
+                         std::to_string(std::stoi(indat(d, 26)) + 1) + " (fluid)"),
+              std::string::npos)
+        << r.err;
     EXPECT_TRUE(has_line(r.out, "End "));
     auto ep = read_fixed(d / "EPART");
     ASSERT_EQ(ep.size(), size_t(std::stoi(indat(d, 25))));
-    EXPECT_TRUE(std::isnan(ep[ep.size() - 3].x()));
+    EXPECT_TRUE(std::isnan(ep[ep.size() - 3].u()));
     EXPECT_TRUE(std::isfinite(ep.back().z()));  // the particle far away flies on
 }
 

@@ -1,0 +1,183 @@
+// Restart points: the whole state that persists from one step to the next,
+// written in binary so that a run continued from it takes exactly the steps
+// of the run that was not stopped. The list of what persists is the one
+// marked in the state headers; everything else is rebuilt by loading the
+// case again (constants, load-time positions of paddle and wedge, the fixed
+// boundary list) or is scratch of one step.
+//
+// File: a text line "FLUXMARE_3D restart point 1", a header of scalars, the
+// per-particle arrays 1..np one after the other, then the line "end".
+// Native byte order: a restart point is for the machine that wrote it.
+#pragma once
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "../common/output_file.h"
+#include "state.h"
+#include "units.h"
+
+namespace sol {
+
+// Sizes of the history files at the restart point: a continued run cuts
+// them back to these and appends.
+struct HistorySizes {
+    long long scal, detscal, energy, dt;
+};
+
+struct RestartHeader {
+    // the case, to refuse a restart point of another one
+    int32_t np, nb, nbf, i_algorithm, i_BC_kind, ivar_dt;
+    // driver
+    float time, tout, tene, tdet, dt, dt1, dt2, dt_new, dt_pred;
+    int32_t itime, ngrab, ngrab_det, i_fmax;
+    // grid top (grown by the limits check)
+    float zmax;
+    int32_t ncz, nct;
+    // paddle components
+    int32_t kfreq, kfreq_next;
+    HistorySizes histories;
+};
+
+constexpr char restart_magic[] = "FLUXMARE_3D restart point 1\n";
+constexpr char restart_end[] = "end\n";
+
+// Per-particle arrays that persist from step to step.
+template <class F>
+inline void for_each_persistent_array(F&& f) {
+    float* const reals[] = {pa.xp,     pa.yp,     pa.zp,     pa.up,     pa.vp,     pa.wp,     pa.rhop,
+                            pa.p,      pa.pm,     pa.TEp,    pa.vort_x, pa.vort_y, pa.vort_z, pa.cs,
+                            pa.xo,     pa.yo,     pa.zo,     pa.uo,     pa.vo,     pa.wo,     pa.rhoo,
+                            pa.TEo,    sw.vor_vz, sw.vor_wy, sw.vor_wx, sw.vor_uz, sw.vor_uy, sw.vor_vx,
+                            sw.tau_xx, sw.tau_xy, sw.tau_xz, sw.tau_yy, sw.tau_yz, sw.tau_zz};
+    for (float* a : reals) f(static_cast<void*>(a + 1), sizeof(float));
+    f(static_cast<void*>(pa.iflag + 1), sizeof(int));
+}
+
+inline void write_restart_point(const std::string& name, const HistorySizes& h) {
+    RestartHeader r{};
+    r.np = cp.np;
+    r.nb = cp.nb;
+    r.nbf = cp.nbf;
+    r.i_algorithm = cp.i_algorithm;
+    r.i_BC_kind = cp.i_BC_kind;
+    r.ivar_dt = cp.ivar_dt;
+    r.time = dr.time;
+    r.tout = dr.tout;
+    r.tene = dr.tene;
+    r.tdet = dr.tdet;
+    r.dt = cp.dt;
+    r.dt1 = dr.dt1;
+    r.dt2 = dr.dt2;
+    r.dt_new = dr.dt_new;
+    r.dt_pred = dr.dt_pred;
+    r.itime = dr.itime;
+    r.ngrab = dr.ngrab;
+    r.ngrab_det = dr.ngrab_det;
+    r.i_fmax = dr.i_fmax;
+    r.zmax = gr.zmax;
+    r.ncz = gr.ncz;
+    r.nct = gr.nct;
+    r.kfreq = mo.kfreq;
+    r.kfreq_next = mo.kfreq_next;
+    r.histories = h;
+
+    fm::OutputFile f(name, fm::OutputFile::Mode::staged);
+    f.write(restart_magic, sizeof restart_magic - 1);
+    f.write(&r, sizeof r);
+    const size_t n = static_cast<size_t>(cp.np);
+    for_each_persistent_array([&](void* a, size_t size) { f.write(a, size * n); });
+    f.write(restart_end, sizeof restart_end - 1);
+    f.close();
+}
+
+// Reads the header of a restart point; false (with the reason) when the
+// file is not one.
+inline bool read_restart_header(const std::string& name, RestartHeader& r, std::string& why) {
+    std::FILE* f = std::fopen(name.c_str(), "rb");
+    if (!f) {
+        why = std::strerror(errno);
+        return false;
+    }
+    char magic[sizeof restart_magic - 1];
+    const bool ok = std::fread(magic, 1, sizeof magic, f) == sizeof magic &&
+                    std::memcmp(magic, restart_magic, sizeof magic) == 0 && std::fread(&r, sizeof r, 1, f) == 1;
+    std::fclose(f);
+    if (!ok) why = "not a restart point of FLUXMARE_3D";
+    return ok;
+}
+
+// Puts the state of the restart point `name` in place of the state loaded
+// from the case files. Ends the program when the point does not belong to
+// this case or is incomplete.
+inline RestartHeader read_restart_point(const std::string& name) {
+    RestartHeader r{};
+    std::string why;
+    if (!read_restart_header(name, r, why)) fm::die("FLUXMARE_3D: " + name + ": " + why);
+    if (r.np != cp.np || r.nb != cp.nb || r.nbf != cp.nbf || r.i_algorithm != cp.i_algorithm ||
+        r.i_BC_kind != cp.i_BC_kind || r.ivar_dt != cp.ivar_dt)
+        fm::die("FLUXMARE_3D: " + name + ": the restart point belongs to another case (np, nb, nbf = " +
+                std::to_string(r.np) + ", " + std::to_string(r.nb) + ", " + std::to_string(r.nbf) +
+                "; INDAT has " + std::to_string(cp.np) + ", " + std::to_string(cp.nb) + ", " +
+                std::to_string(cp.nbf) + ")");
+    if (r.nct < gr.nct0 || r.ncz < 1 || static_cast<long long>(gr.nsheet) * r.ncz != r.nct || r.nct > ncell_max)
+        fm::die("FLUXMARE_3D: " + name + ": the cell grid of the restart point does not fit this case");
+
+    std::FILE* f = std::fopen(name.c_str(), "rb");
+    if (!f) fm::die_io(name, "read", errno);
+    std::fseek(f, static_cast<long>(sizeof restart_magic - 1 + sizeof r), SEEK_SET);
+    const size_t n = static_cast<size_t>(cp.np);
+    bool ok = true;
+    for_each_persistent_array([&](void* a, size_t size) { ok = ok && std::fread(a, size, n, f) == n; });
+    char end[sizeof restart_end - 1];
+    ok = ok && std::fread(end, 1, sizeof end, f) == sizeof end && std::memcmp(end, restart_end, sizeof end) == 0 &&
+         std::fgetc(f) == EOF;
+    std::fclose(f);
+    if (!ok) fm::die("FLUXMARE_3D: " + name + ": the restart point is incomplete");
+
+    dr.time = r.time;
+    dr.tout = r.tout;
+    dr.tene = r.tene;
+    dr.tdet = r.tdet;
+    cp.dt = r.dt;
+    dr.dt1 = r.dt1;
+    dr.dt2 = r.dt2;
+    dr.dt_new = r.dt_new;
+    dr.dt_pred = r.dt_pred;
+    dr.itime = r.itime;
+    dr.ngrab = r.ngrab;
+    dr.ngrab_det = r.ngrab_det;
+    dr.i_fmax = r.i_fmax;
+    mo.kfreq = r.kfreq;
+    mo.kfreq_next = r.kfreq_next;
+    // A grid grown above its first top keeps its extra layers, which hold
+    // no boundary particle.
+    gr.zmax = r.zmax;
+    gr.ncz = r.ncz;
+    gr.nct = r.nct;
+    for (int ic = gr.nct0 + 1; ic <= gr.nct; ++ic) {
+        gr.nc[1][ic] = 0;
+        gr.ibeg[1][ic] = gr.iend[1][ic - 1] + 1;
+        gr.iend[1][ic] = gr.iend[1][ic - 1];
+    }
+    // The paddle's normals follow its current position.
+    if (mo.iopt_wavemaker == 1 && cp.i_BC_kind == 1) updateNormals_3D(cp.nbfp1, cp.nb);
+    return r;
+}
+
+// Cuts a history back to its size at the restart point.
+inline void cut_history(const char* name, long long size) {
+    struct stat st;
+    if (::stat(name, &st) != 0 || st.st_size < size)
+        fm::die(std::string("FLUXMARE_3D: ") + name +
+                ": shorter than at the restart point; the run cannot be continued from it");
+    if (::truncate(name, static_cast<off_t>(size)) != 0) fm::die_io(name, "cut back to the restart point", errno);
+}
+
+}  // namespace sol
