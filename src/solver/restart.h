@@ -126,7 +126,7 @@ inline RestartHeader read_restart_point(const std::string& name) {
                 std::to_string(r.np) + ", " + std::to_string(r.nb) + ", " + std::to_string(r.nbf) +
                 "; INDAT has " + std::to_string(cp.np) + ", " + std::to_string(cp.nb) + ", " +
                 std::to_string(cp.nbf) + ")");
-    if (r.nct < gr.nct0 || r.ncz < 1 || static_cast<long long>(gr.nsheet) * r.ncz != r.nct || r.nct > ncell_max)
+    if (r.nct < gr.nct0 || r.ncz < 1 || static_cast<long long>(gr.nsheet) * r.ncz != r.nct || r.nct > capacity.ncell_max)
         fm::die("FLUXMARE_3D: " + name + ": the cell grid of the restart point does not fit this case");
 
     std::FILE* f = std::fopen(name.c_str(), "rb");
