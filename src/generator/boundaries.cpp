@@ -13,6 +13,7 @@
 #include "dialogue.h"
 #include "gen_routines.h"
 #include "gen_state.h"
+#include "object_common.h"
 
 namespace gen {
 
@@ -54,8 +55,12 @@ float floor_h(int i, int j, int i0, float dx, float dy, float tanb, float tant) 
     return static_cast<float>(i - i0) * dx * tanb + static_cast<float>(j) * dy * tant;
 }
 
-// Lattice level of a height.
-int level(float h, float dz) { return fm::nint(static_cast<double>(h) / dz); }
+// Lattice level of a height (from the floor inclination).
+int level(float h, float dz) {
+    return lattice_index(static_cast<double>(h) / dz, "wall layers",
+                         gc.i_geometry == 2 ? " Slope (deg) of the inclined plane ( beta ) ?? "
+                                            : " Inclination of floor in X ( beta ) in deg ?? ");
+}
 
 // Model-1 floor level of x column i from the x slope alone.
 int level_x(int i, int i0, float dx, float tanb, float dz) {
@@ -255,7 +260,7 @@ void BOUNDARIES_BOTTOM(int& nn, int i_start, int nx, int ny, int nz, float dx, f
     } else if (gc.i_BC_kind == 1) {
         int n_start = 0, n_finish = nx;
         if (gc.i_geometry == 2) {
-            const int n1 = fm::nint(static_cast<double>(gobj.vlx1) / dx);
+            const int n1 = lattice_index(static_cast<double>(gobj.vlx1) / dx, "bottom", " Length of the flat bed before beach ?? ");
             if (beta_rad > 0.0f) {
                 n_start = n1 + 1;
                 n_finish = nx;

@@ -8,13 +8,17 @@
 #include "dialogue.h"
 #include "gen_routines.h"
 #include "gen_state.h"
+#include "object_common.h"
 
 namespace gen {
 
 namespace {
 
-// Nearest lattice index of a coordinate (quotient formed in double).
-int nearest(float a, float d) { return fm::nint(static_cast<double>(a) / d); }
+// Nearest lattice index of a coordinate (quotient formed in double) from
+// the answer to `question`.
+int nearest(float a, float d, const char* object, const char* question) {
+    return lattice_index(static_cast<double>(a) / d, object, question);
+}
 
 // Mass of a boundary particle of density rho.
 float boundary_mass(float rho, float dx, float dy, float dz) {
@@ -98,11 +102,11 @@ void FILL_PART(int& nn, float& XXmin, float& XXmax, float& YYmin, float& YYmax, 
     say(" ZMin, Zmax ??");
     ask_echo(ZZmin, ZZmax);
 
-    const int ixmax = nearest(XXmax, dx);
-    const int ixmin = nearest(XXmin, dx);
-    const int npx = nearest(XXmax - XXmin, dx) + 1;
-    const int npy = nearest(YYmax - YYmin, dy) + 1;
-    const int npz = nearest(ZZmax - ZZmin, dz) + 1;
+    const int ixmax = nearest(XXmax, dx, "water block", " XMin, Xmax ??");
+    const int ixmin = nearest(XXmin, dx, "water block", " XMin, Xmax ??");
+    const int npx = nearest(XXmax - XXmin, dx, "water block", " XMin, Xmax ??") + 1;
+    const int npy = nearest(YYmax - YYmin, dy, "water block", " YMin, Ymax ??") + 1;
+    const int npz = nearest(ZZmax - ZZmin, dz, "water block", " ZMin, Zmax ??") + 1;
 
     const float XXmin_initial = XXmin, XXmax_initial = XXmax;
     const float ZZmin_initial = ZZmin, ZZmax_initial = ZZmax;
@@ -120,8 +124,8 @@ void FILL_PART(int& nn, float& XXmin, float& XXmax, float& YYmin, float& YYmax, 
     const float q = 0.5f * gc.vnorm_mass * dx;
     XXmin = (XXmin_initial + 0.99f * q <= s && s <= XXmin_initial + q) ? s : XXmin_initial;
 
-    const int iymax = nearest(YYmax, dy);
-    const int iymin = nearest(YYmin, dy);
+    const int iymax = nearest(YYmax, dy, "water block", " YMin, Ymax ??");
+    const int iymin = nearest(YYmin, dy, "water block", " YMin, Ymax ??");
     YYmin = static_cast<float>(iymin) * dy;
     YYmax = static_cast<float>(iymax) * dy;
     if (gc.i_BC_kind == 1) {
@@ -134,9 +138,9 @@ void FILL_PART(int& nn, float& XXmin, float& XXmax, float& YYmin, float& YYmax, 
         }
     }
 
-    const int izmax = nearest(ZZmax, dz);
+    const int izmax = nearest(ZZmax, dz, "water block", " ZMin, Zmax ??");
     ZZmax = static_cast<float>(izmax) * dz;
-    const int izmin = nearest(ZZmin, dz);
+    const int izmin = nearest(ZZmin, dz, "water block", " ZMin, Zmax ??");
     ZZmin = static_cast<float>(izmin) * dz;
     if (ZZmax > gc.h_SWL) ZZmax = gc.h_SWL;
     if (gc.i_BC_kind == 1) ZZmin = (static_cast<float>(izmin) - 0.5f) * dz;
@@ -191,17 +195,18 @@ void FILL_PART(int& nn, float& XXmin, float& XXmax, float& YYmin, float& YYmax, 
             int izlo, izhi;
             if (model1) {
                 zlow = std::min(gobj.zref, zfloor);
-                izlo = fm::itrunc(static_cast<double>(zlow) / dz);
-                izhi = fm::itrunc(static_cast<double>(ZZmax) / dz);
+                izlo = lattice_index(static_cast<double>(zlow) / dz, "water block", " ZMin, Zmax ??", true);
+                izhi = lattice_index(static_cast<double>(ZZmax) / dz, "water block", " ZMin, Zmax ??", true);
                 if (static_cast<float>(izhi) * dz < ZZmax_initial) izhi = izhi + 1;
             } else if (model2) {
                 zlow = std::max(zfloor, ZZmin);
-                izlo = nearest(zlow, dz);
-                izhi = nearest(ZZmax, dz);
+                izlo = nearest(zlow, dz, "water block", " ZMin, Zmax ??");
+                izhi = nearest(ZZmax, dz, "water block", " ZMin, Zmax ??");
             } else {
                 continue;  // no fluid under an unknown boundary model
             }
             for (int iz = izlo; iz <= izhi; ++iz) {
+                visit_lattice("water block");
                 const float x = static_cast<float>(ix - ixmin) * dx + XXmin;
                 const float y = static_cast<float>(jy - 1) * dy + YYmin;
                 const float z = static_cast<float>(iz - izlo) * dz + zlow;
@@ -223,16 +228,17 @@ void FILL_PART(int& nn, float& XXmin, float& XXmax, float& YYmin, float& YYmax, 
 
 void DROP(int& nn, float g, float dx, float dy, float dz, float expont) {
     float xc, yc, zc, r, ud, vd, wd;
-    say(" Center of the drop: Xcen, Ycen, Zcen ??");
+    const char* const kDrop = " Center of the drop: Xcen, Ycen, Zcen ??";
+    say(kDrop);
     ask_echo(xc, yc, zc);
     say(" Radius");
     ask_echo(r);
     say(" Velocidad en X, en Y, en Z");
     ask_echo(ud, vd, wd);
 
-    const int ix0 = nearest(xc - r, dx), ix1 = nearest(xc + r, dx);
-    const int iy0 = nearest(yc - r, dy), iy1 = nearest(yc + r, dy);
-    const int iz0 = nearest(zc - r, dz), iz1 = nearest(zc + r, dz);
+    const int ix0 = nearest(xc - r, dx, "drop", kDrop), ix1 = nearest(xc + r, dx, "drop", kDrop);
+    const int iy0 = nearest(yc - r, dy, "drop", kDrop), iy1 = nearest(yc + r, dy, "drop", kDrop);
+    const int iz0 = nearest(zc - r, dz, "drop", kDrop), iz1 = nearest(zc + r, dz, "drop", kDrop);
     const float zmax = static_cast<float>(iz1) * dz;
     const float zmin = static_cast<float>(iz0) * dz;
     say("Recalculated max and min Z ", zmax, zmin);
@@ -240,6 +246,7 @@ void DROP(int& nn, float g, float dx, float dy, float dz, float expont) {
     for (int ix = ix0; ix <= ix1; ++ix) {
         for (int iy = iy0; iy <= iy1; ++iy) {
             for (int iz = iz0; iz <= iz1; ++iz) {
+                visit_lattice("drop");
                 // Cell centres inside the sphere hold water.
                 const float cx = (static_cast<float>(ix) + 0.5f) * dx;
                 const float cy = (static_cast<float>(iy) + 0.5f) * dy;

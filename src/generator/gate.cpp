@@ -29,10 +29,10 @@ void GATE(int& nn, float dx, float dy, float dz, float /*beta_rad*/, float /*the
     say(" tgate ??");
     ask_echo(gobj.tgate);
 
-    const int M_start = lattice_index(static_cast<double>(YYMin) / dy, "gate");
-    const int M_finish = lattice_index(static_cast<double>(YYmax) / dy, "gate");
-    const int L_start = lattice_index(static_cast<double>(ZZMin) / dz, "gate");
-    const int L_finish = lattice_index(static_cast<double>(ZZmax) / dz, "gate");
+    const int M_start = lattice_index(static_cast<double>(YYMin) / dy, "gate", " YYMin, YYmax ??");
+    const int M_finish = lattice_index(static_cast<double>(YYmax) / dy, "gate", " YYMin, YYmax ??");
+    const int L_start = lattice_index(static_cast<double>(ZZMin) / dz, "gate", " ZZMin, ZZmax ??");
+    const int L_finish = lattice_index(static_cast<double>(ZZmax) / dz, "gate", " ZZMin, ZZmax ??");
     say(M_finish, M_start, L_finish, L_start);
 
     say("Begining of gate at ", nn + 1);

@@ -31,15 +31,45 @@ inline std::FILE* object_file(std::FILE* f, const char* name) {
     return f;
 }
 
+// Largest lattice index an answer may give: sums and differences of two
+// indices then stay within the integer range.
+constexpr double max_lattice_index = 1.0e9;
+
 // Lattice index of a quotient: nearest integer (halves away from zero), or
 // truncation toward zero. A quotient that is not a number or lies beyond
-// the integer range (a zero spacing, say) ends the program with a message.
-inline int lattice_index(double q, const char* object, bool truncate = false) {
-    if (!(std::fabs(q) < 1.0e9))
+// max_lattice_index (a zero spacing, an extent too large) ends the program
+// naming the object and the question whose answer gave it.
+inline int lattice_index(double q, const char* object, const char* question = nullptr,
+                         bool truncate = false) {
+    const double r = truncate ? std::trunc(q) : std::round(q);
+    if (!(std::fabs(r) <= max_lattice_index))
         fm::die(std::string("FLUXMAREgen_3D: ") + object + ": lattice index " +
-                fm::fmt_real(static_cast<float>(q)) +
-                " out of range (zero spacing or extent beyond the lattice)");
-    return truncate ? fm::itrunc(q) : fm::nint(q);
+                fm::fmt_real(static_cast<float>(q)) + " out of range" +
+                (question ? std::string(" from the answer to \"") + question + "\"" : std::string()) +
+                ": expected at most 1e9 lattice steps from the origin (zero spacing or extent beyond "
+                "the lattice)");
+    return static_cast<int>(r);
+}
+
+// Lattice points visited by the builders' loops, laid or not. Answers that
+// would have them visit more than max_lattice_visits() (a huge block kept
+// out by a paddle, a wall that is all hole) end the program within seconds
+// instead of running for hours; a real case visits a few points per
+// particle at most.
+inline long long max_lattice_visits() { return 200000000LL + 8LL * static_cast<long long>(npar); }
+
+inline long long& lattice_visits() {
+    static long long n = 0;
+    return n;
+}
+
+inline void visit_lattice(const char* object, long long points = 1) {
+    long long& n = lattice_visits();
+    n += points;
+    if (n > max_lattice_visits())
+        fm::die(std::string("FLUXMAREgen_3D: ") + object + ": the answers span more than " +
+                std::to_string(max_lattice_visits()) +
+                " lattice points: expected extents within reach of the particle capacity");
 }
 
 // A negative lattice spacing lays the walls outside in and no water; a
@@ -55,11 +85,11 @@ inline void refuse_negative_spacing(float dx, float dy, float dz) {
 // length/spacing. A zero spacing, or a length too large, has no lattice.
 inline int domain_index(float len, float d, const char* axis) {
     const double q = static_cast<double>(len) / d;
-    if (!std::isfinite(q) || std::fabs(q) > 2147483647.0)
+    if (!std::isfinite(q) || std::fabs(q) > max_lattice_index)
         fm::die(std::string("FLUXMAREgen_3D: answers to \" Box dimension LX,LY,LZ?\" and \" Spacing "
                             "dx,dy,dz?\": the length in ") +
                 axis + " is " + fm::fmt_real(len) + " and the spacing " + fm::fmt_real(d) +
-                ", expected a spacing that divides the length into a finite number of steps");
+                ", expected a nonzero spacing that divides the length into at most 1e9 steps");
     return fm::nint(q);
 }
 

@@ -53,19 +53,19 @@ void OBSTACLE(int& nn, float dx, float dy, float dz, float beta_rad, float theta
     const float xlimit =
         cot == 0.0f ? 1.01f * Xmax
                     : 1.01f * (static_cast<float>(lattice_index(static_cast<double>(Zmax) / ddz,
-                                                                "obstacle")) *
+                                                                "obstacle", " ZMin, Zmax ??")) *
                                    ddx * cot +
                                Xmax);
-    const int npx = lattice_index(static_cast<double>(Xmax - XMin) / ddx, "obstacle") + 1;
-    const int npy = lattice_index(static_cast<double>(Ymax - YMin) / ddy, "obstacle") + 1;
-    const int npz = lattice_index(static_cast<double>(Zmax - ZMin) / ddz, "obstacle") + 1;
+    const int npx = lattice_index(static_cast<double>(Xmax - XMin) / ddx, "obstacle", " XMin, Xmax ??") + 1;
+    const int npy = lattice_index(static_cast<double>(Ymax - YMin) / ddy, "obstacle", " YMin, Ymax ??") + 1;
+    const int npz = lattice_index(static_cast<double>(Zmax - ZMin) / ddz, "obstacle", " ZMin, Zmax ??") + 1;
     say("Npnts x/y/z", npx, npy, npz);
     say("Beginning of obstacle at ", nn + 1);
     const int first = nn + 1;
 
-    const int imin = lattice_index(static_cast<double>(XMin) / ddx, "obstacle");
-    const int imax = lattice_index(static_cast<double>(Xmax) / ddx, "obstacle");
-    const int ibeach = lattice_index(static_cast<double>(gobj.vlx1) / ddx, "obstacle");
+    const int imin = lattice_index(static_cast<double>(XMin) / ddx, "obstacle", " XMin, Xmax ??");
+    const int imax = lattice_index(static_cast<double>(Xmax) / ddx, "obstacle", " XMin, Xmax ??");
+    const int ibeach = lattice_index(static_cast<double>(gobj.vlx1) / ddx, "obstacle", " Density of points");
     const float tant = std::tan(theta_rad);
     const float tanb = std::tan(beta_rad);
     float zbase = ZMin;
@@ -74,9 +74,10 @@ void OBSTACLE(int& nn, float dx, float dy, float dz, float beta_rad, float theta
             const float zfloor = tant * static_cast<float>(j) * ddy +
                                  tanb * static_cast<float>(i - ibeach) * ddx;
             zbase = std::max(ZMin, zfloor);
-            const int kmin = lattice_index(static_cast<double>(zbase) / ddz, "obstacle");
-            const int kmax = lattice_index(static_cast<double>(Zmax) / ddz, "obstacle");
+            const int kmin = lattice_index(static_cast<double>(zbase) / ddz, "obstacle", " ZMin, Zmax ??");
+            const int kmax = lattice_index(static_cast<double>(Zmax) / ddz, "obstacle", " ZMin, Zmax ??");
             for (int k = kmin; k <= kmax; ++k) {
+                visit_lattice("obstacle");
                 const float shift = static_cast<float>(k - kmin) * cot * ddx;
                 const float x = XMin + static_cast<float>(i - imin) * ddx + shift;
                 const float y = YMin + static_cast<float>(j - 1) * ddy;

@@ -43,16 +43,17 @@ WallExtent ask_wall(bool echo_all) {
 template <class Open>
 void lay_wall(int& nn, const WallExtent& w, float dx, float dy, float dz, float beta_rad,
               float theta_rad, bool bound_second, Open open, int& kbot_last) {
-    const int M_start = lattice_index(static_cast<double>(w.YYMin) / dy, "interior wall");
-    const int M_finish = lattice_index(static_cast<double>(w.YYmax) / dy, "interior wall");
-    const int ktop = lattice_index(static_cast<double>(w.Zwall) / dz, "interior wall");
+    const int M_start = lattice_index(static_cast<double>(w.YYMin) / dy, "interior wall", " YYMin, YYmax ??");
+    const int M_finish = lattice_index(static_cast<double>(w.YYmax) / dy, "interior wall", " YYMin, YYmax ??");
+    const int ktop = lattice_index(static_cast<double>(w.Zwall) / dz, "interior wall", " Zwall ??");
     const float tant = std::tan(theta_rad);
     const float tanb = std::tan(beta_rad);
     for (int j = M_start; j <= M_finish; ++j) {
         const float zfloor = tant * static_cast<float>(j) * dy + tanb * w.XWall;
-        const int kbot = lattice_index(static_cast<double>(zfloor) / dz, "interior wall");
+        const int kbot = lattice_index(static_cast<double>(zfloor) / dz, "interior wall", " X Wall ??");
         kbot_last = kbot;
         for (int k = kbot; k <= ktop; ++k) {
+            visit_lattice("interior wall");
             const float y = static_cast<float>(j) * dy;
             const float z = static_cast<float>(k) * dz;
             if (open(y, z)) {
@@ -73,9 +74,9 @@ void lay_wall(int& nn, const WallExtent& w, float dx, float dy, float dz, float 
 
 void WALL(int& nn, float dx, float dy, float dz, float beta_rad, float theta_rad) {
     const WallExtent w = ask_wall(false);
-    const int M_start = lattice_index(static_cast<double>(w.YYMin) / dy, "interior wall");
-    const int M_finish = lattice_index(static_cast<double>(w.YYmax) / dy, "interior wall");
-    const int ktop = lattice_index(static_cast<double>(w.Zwall) / dz, "interior wall");
+    const int M_start = lattice_index(static_cast<double>(w.YYMin) / dy, "interior wall", " YYMin, YYmax ??");
+    const int M_finish = lattice_index(static_cast<double>(w.YYmax) / dy, "interior wall", " YYMin, YYmax ??");
+    const int ktop = lattice_index(static_cast<double>(w.Zwall) / dz, "interior wall", " Zwall ??");
     say(M_finish, M_start, ktop, gobj.wall_kbot_last);
     say("Begining of wall at ", nn + 1);
     const int first = nn + 1;

@@ -7,6 +7,7 @@
 #include "dialogue.h"
 #include "gen_routines.h"
 #include "gen_state.h"
+#include "object_common.h"
 
 namespace gen {
 
@@ -36,10 +37,10 @@ void WAVE(int& nn, float& XMin, float& Xmax, float& YMin, float& Ymax, float& ZZ
     say(" x0 ??");
     ask_echo(x0);
 
-    const int ny = fm::nint((double)(Ymax - YMin) / dy) + 1;
-    const int imin = fm::nint((double)XMin / dx);
-    const int imax = fm::nint((double)Xmax / dx);
-    const int kmin = fm::nint((double)ZZMin / dz);
+    const int ny = lattice_index((double)(Ymax - YMin) / dy, "solitary wave", " YMin, Ymax ??") + 1;
+    const int imin = lattice_index((double)XMin / dx, "solitary wave", " XMin, Xmax ??");
+    const int imax = lattice_index((double)Xmax / dx, "solitary wave", " XMin, Xmax ??");
+    const int kmin = lattice_index((double)ZZMin / dz, "solitary wave", " ZZMin ?? ");
     // The constant 9.81 belongs to the wave law, whatever the case's gravity.
     const float u_scale = std::sqrt(9.81f / depth);
     const float zcap = 1.01f * Zmax, xcap = 1.01f * Xmax, ycap = 1.01f * Ymax;
@@ -52,10 +53,11 @@ void WAVE(int& nn, float& XMin, float& Xmax, float& YMin, float& Ymax, float& ZZ
             const float eta = amplitude / (c * c);
             const float u = u_scale * eta;
             const float H = eta + depth;
-            const int kmax = fm::nint((double)H / dz);
+            const int kmax = lattice_index((double)H / dz, "solitary wave", " amplitude ??");
             const float x = XMin + (float)(i - imin) * dx;
             const float x2 = XMin + ((float)(i - imin) + 0.5f) * dx;
             for (int k = kmin; k <= kmax; ++k) {
+                visit_lattice("solitary wave");
                 nn = nn + 1;
                 POS_VELOC(nn, x, y, ZZMin + (float)(k - kmin) * dz, u, 0.0f, 0.0f);
                 PRESSURE(nn, H, dx, dy, dz, expont, g);

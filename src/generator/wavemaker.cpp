@@ -84,14 +84,14 @@ void WAVEMAKER(int& nn, float dx, float dy, float dz, float /*beta_rad*/, float 
     int M_start, M_finish;
     if (gc.i_periodicOBs[2] == 1) {
         // Periodic in y: the column at YYmax is the image of the first.
-        M_start = lattice_index(static_cast<double>(YYMin) / dy, "wavemaker", true);
-        M_finish = lattice_index(static_cast<double>(YYmax) / dy, "wavemaker", true) - 1;
+        M_start = lattice_index(static_cast<double>(YYMin) / dy, "wavemaker", " YYMin, YYmax ??", true);
+        M_finish = lattice_index(static_cast<double>(YYmax) / dy, "wavemaker", " YYMin, YYmax ??", true) - 1;
     } else {
-        M_start = lattice_index(static_cast<double>(YYMin) / dy, "wavemaker");
-        M_finish = lattice_index(static_cast<double>(YYmax) / dy, "wavemaker");
+        M_start = lattice_index(static_cast<double>(YYMin) / dy, "wavemaker", " YYMin, YYmax ??");
+        M_finish = lattice_index(static_cast<double>(YYmax) / dy, "wavemaker", " YYMin, YYmax ??");
     }
-    const int L_start = lattice_index(static_cast<double>(ZZMin) / dz, "wavemaker");
-    const int L_finish = lattice_index(static_cast<double>(ZZmax) / dz, "wavemaker");
+    const int L_start = lattice_index(static_cast<double>(ZZMin) / dz, "wavemaker", " ZZMin, ZZmax ??");
+    const int L_finish = lattice_index(static_cast<double>(ZZmax) / dz, "wavemaker", " ZZMin, ZZmax ??");
     say("M_start, M_finish ", M_start, M_finish);
     say("L_start, L_finish ", L_start, L_finish);
     say("Start of wavemaker at ", nn + 1);

@@ -28,7 +28,9 @@ struct WedgeLattice {
 
 // Truncated lattice index of a quotient; a slope so gentle that the block
 // lies beyond the integer range ends the program with a message.
-int wedge_index(double q) { return lattice_index(q, "sliding wedge", true); }
+int wedge_index(double q) {
+    return lattice_index(q, "sliding wedge", "Enter block_length, block_height, block_width", true);
+}
 
 // First lattice level above the slope in column i.
 int kbot(const WedgeLattice& w, int i) {
@@ -184,7 +186,7 @@ void VALMERINWEDGE_PARTICLES(int& nn, int N1, int /*nx*/, int ny, float dx, floa
         fm::die("FLUXMAREgen_3D: a sliding wedge needs a sloping beach, but the slope gives "
                 "tan(beta) = " + fm::fmt_real(bslope));
     gobj.bslope = bslope;
-    gobj.x_beach_start = (float)(fm::itrunc((double)gobj.vlx1 / dx) + 1) * dx;
+    gobj.x_beach_start = (float)(lattice_index((double)gobj.vlx1 / dx, "sliding wedge", " Length of the flat bed before beach ?? ", true) + 1) * dx;
     const float h_SWL = gc.h_SWL;
     const float shoreline_position = h_SWL / bslope + gobj.x_beach_start;
     gobj.block_top = h_SWL + top_elevation;

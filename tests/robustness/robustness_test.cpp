@@ -276,10 +276,10 @@ struct Row {
 };
 
 const std::vector<Row> kRows = {
-    {"block_xmin_1e9", "genrobust, item 1", "the fill loop overflows the integer range and runs for hours",
+    {"block_xmin_1e9", "genrobust, item 1", nullptr,
      [](Bench& b) { return dialogue_refused(b, set_answer(example("dambreak"), "block X min", "1e9 0.4"), {"XMin"}); }},
 
-    {"block_xmin_beyond_int", "genrobust, item 1", "the float-to-int conversion overflows",
+    {"block_xmin_beyond_int", "genrobust, item 1", nullptr,
      [](Bench& b) {
          return dialogue_refused(b, set_answer(example("dambreak"), "block X min", "-2147483648 0.4"), {"XMin"});
      }},
@@ -331,6 +331,29 @@ const std::vector<Row> kRows = {
     {"no_water_particle", "genrobust, item 3", nullptr,
      [](Bench& b) {
          return dialogue_refused(b, set_answer(example("dambreak"), "block X min", "0.4 0.02"), {"no fluid particle"});
+     }},
+
+    // Loops over lattice points that lay nothing are bounded too.
+    {"water_kept_out_by_a_paddle", "genrobust, item 1", nullptr,
+     [](Bench& b) {
+         std::string a = set_answer(example("piston"), "paddle centre x", "1e6");
+         return dialogue_refused(b, set_answer(a, "block X min", "-1.5e7 1e6"), {"water block", "lattice points"});
+     }},
+
+    {"wall_that_is_all_hole", "genrobust, item 1", nullptr,
+     [](Bench& b) {
+         std::string a = example("walls_obstacles");
+         a = set_answer(a, "hole radius", "1e30");
+         std::istringstream in(a);
+         std::string out, line;
+         bool hole = false;
+         while (std::getline(in, line)) {  // the holed wall: 1e7 high, 2e7 wide
+             if (line.find("wall with round hole: yes") != std::string::npos) hole = true;
+             if (hole && line.find("wall height (m)") != std::string::npos) line = "1e7  wall height (m)", hole = true;
+             if (hole && line.find("wall Y min, max (m)") != std::string::npos) line = "-1e7 1e7  wall Y", hole = false;
+             out += line + "\n";
+         }
+         return dialogue_refused(b, out, {"interior wall", "lattice points"});
      }},
 
     {"paddle_amplitude_786m", "driver, items 5 and 6", nullptr,
