@@ -17,3 +17,13 @@ if [ -n "$need" ]; then
   $SUDO apt-get update -qq
   DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq $need
 fi
+# clang and its sanitizer/fuzzer runtime for build-sanitize (optional: the
+# fuzz targets are skipped with a note when they cannot be installed)
+if ! command -v clang++ >/dev/null 2>&1 ||
+   ! ls "$(clang++ -print-resource-dir 2>/dev/null)"/lib/linux/libclang_rt.fuzzer-*.a >/dev/null 2>&1; then
+  echo "installing: clang libclang-rt-dev"
+  SUDO=""
+  [ "$(id -u)" -ne 0 ] && command -v sudo >/dev/null 2>&1 && SUDO=sudo
+  { $SUDO apt-get update -qq && DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq clang libclang-rt-dev; } ||
+    echo "ensure-tools.sh: clang could not be installed; the fuzz targets will be skipped"
+fi

@@ -1,10 +1,10 @@
 // How a refusal ends a program.
 //
 // The programs flush standard output, run the cleanup registered with
-// on_quit and exit with the status. Builds made with FM_FAULT_THROWS (the
-// fuzz harnesses) throw fm::Refusal instead, carrying the status and the
-// message, so that a refused input returns to the caller; nothing is
-// printed then.
+// on_quit and exit with the status. A harness that calls the programs'
+// code in-process (the fuzz targets) sets refusals_throw(): a refusal then
+// throws fm::Refusal, carrying the status and the message, and prints
+// nothing.
 #pragma once
 
 #include <cstdio>
@@ -29,25 +29,27 @@ inline QuitHook& quit_hook() {
 // (e.g. removing unfinished output files); replaces an earlier one.
 inline void on_quit(QuitHook h) { quit_hook() = h; }
 
-// Ends the program with `status`; `message` has been printed already (or,
-// in throwing builds, travels with the exception).
+// False in the programs; set by in-process harnesses only.
+inline bool& refusals_throw() {
+    static bool on = false;
+    return on;
+}
+
+// Ends the program with `status`; `message` has been printed already
+// (when refusals throw, it travels with the exception instead).
 [[noreturn]] inline void quit(int status, const std::string& message = std::string()) {
     std::fflush(stdout);
     if (QuitHook h = quit_hook()) h();
-#ifdef FM_FAULT_THROWS
-    throw Refusal{status, message};
-#else
-    (void)message;
+    if (refusals_throw()) throw Refusal{status, message};
     std::exit(status);
-#endif
 }
 
 // One line on standard error, then status 1.
 [[noreturn]] inline void die(const std::string& msg) {
-#ifndef FM_FAULT_THROWS
-    std::fflush(stdout);
-    std::fprintf(stderr, "%s\n", msg.c_str());
-#endif
+    if (!refusals_throw()) {
+        std::fflush(stdout);
+        std::fprintf(stderr, "%s\n", msg.c_str());
+    }
     quit(1, msg);
 }
 
