@@ -1,0 +1,479 @@
+#!/usr/bin/env python3
+"""Validation runs of FLUXMARE against references no code of ours wrote.
+
+Cases (each at one or more resolutions, under either boundary model):
+  still      water at rest in a closed tank: the hydrostatic state must stay
+  dambreak   square column a x a collapsing on a dry floor, front against
+             Martin & Moyce (1952)
+  solitary   solitary wave on a flat bed (periodic in y): height and celerity
+             against sqrt(g (d + A))
+
+Each run generates its case with FLUXMAREgen_3D, optionally writes a SETTINGS
+file, runs the solver built for its boundary model, measures, prints one
+table row, and writes a data file and a PNG plot (gnuplot) per case.
+
+  validate.py CASE [--model mk|dbc] [--res N ...] [--settings 'k = v; ...']
+              [--shepard] [--tmax T] [--build DIR] [--out DIR] [--jobs N]
+              [--check] [--threads N]
+
+With --check the exit status is 1 when a measured value misses its target
+(the targets of each case are listed in TARGETS below)."""
+
+import argparse
+import math
+import os
+import shutil
+import subprocess
+import sys
+from concurrent.futures import ThreadPoolExecutor
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+G = 9.81
+RHO0 = 1000.0
+
+# ---------------------------------------------------------------- answers
+
+
+def physics_answers(model, h_swl, shepard):
+    """Kernel quadratic, predictor-corrector, laminar+SPS with nu = 1e-6,
+    speed-of-sound coefficient 10."""
+    a = ["2", "1", "1" if shepard else "0", "3", "1.0e-6", repr(h_swl), "10"]
+    a += ["1", "0.0"] if model == "mk" else ["2"]
+    return a
+
+
+def tail_answers(tmax, out):
+    return [f"{tmax} {out}", "0.0", f"{out} {tmax + 1} {tmax + 2}", "1.0e-5 1", "0.92", "1"]
+
+
+def box_answers(model, shepard, lx, ly, lz, dx, block, h_swl, tmax, out):
+    """A block of water in a box. Under the repulsive-force model the
+    generator lowers the block's y bounds by half a spacing: typed up to the
+    far wall, its rows stand half a spacing off both side walls."""
+    (x0, x1), (y0, y1), (z0, z1) = block
+    a = physics_answers(model, h_swl, shepard)
+    a += ["1", "1", f"{lx} {ly} {lz}", f"{dx} {dx} {dx}", "0", "0"]
+    a += ["0"] * 6  # no interior wall, slot, hole, obstacle, wavemaker, gate
+    a += ["2", "1", f"{x0} {x1}", f"{y0} {y1}", f"{z0} {z1}", "0"]
+    return a + tail_answers(tmax, out)
+
+
+def flume_answers(model, shepard, lx, ly, lz, dx, block, h_swl, tmax, out):
+    """A block of water on the flat bed of a flume periodic in y (no side
+    walls): the left wall, the bed and the far wall are the only walls."""
+    (x0, x1), (z0, z1) = block
+    # under the repulsive-force model the generator lowers the typed y bounds
+    # by a spacing and a half spacing; either way the rows are 0 .. ly - dx
+    y0, y1 = (dx, ly) if model == "mk" else (0.0, ly - dx)
+    a = physics_answers(model, h_swl, shepard)
+    a += ["2", "1", f"{lx} {ly} {lz}", f"{dx} {dx} {dx}", f"{lx - dx}", "10", "0 1 0"]
+    a += ["0"] * 4  # wavemaker, obstacle, gate, wedge
+    a += ["1", f"{x0} {x1}", f"{y0} {y1}", f"{z0} {z1}", "0", "0"]
+    return a + tail_answers(tmax, out)
+
+
+def solitary_answers(model, lx, ly, lz, dx, depth, amp, x0, tmax, out):
+    a = physics_answers(model, depth + amp, False)
+    a += ["2", "1", f"{lx} {ly} {lz}", f"{dx} {dx} {dx}", f"{lx - dx}", "10", "0 1 0"]
+    a += ["0"] * 6  # wavemaker, obstacle, gate, wedge, two water blocks
+    a += ["1", f"{dx} {lx - 2 * dx}", f"0.0 {ly - dx}", f"{dx}", f"{depth}", f"{amp}", f"{x0}"]
+    return a + tail_answers(tmax, out)
+
+
+# ---------------------------------------------------------------- files
+
+
+def read_indat(d):
+    with open(os.path.join(d, "INDAT")) as f:
+        v = [l.split()[0] for l in f if l.strip()]
+    return {"np": int(v[24]), "nb": int(v[25]), "h": float(v[23])}
+
+
+def read_particles(path, nb):
+    """Fluid particles of a snapshot: lists of x, y, z, u, v, w, rho, p."""
+    cols = [[] for _ in range(8)]
+    with open(path) as f:
+        for n, line in enumerate(f, 1):
+            if n <= nb:
+                continue
+            for k in range(8):
+                cols[k].append(float(line[16 * k:16 * k + 16]))
+    return cols
+
+
+def snapshots(d):
+    """(time, path) of every PART snapshot, then the final state EPART."""
+    out = []
+    with open(os.path.join(d, "SCAL")) as f:
+        times = [float(l.split()[1]) for l in f if l.strip()]
+    for n, t in enumerate(times, 1):
+        p = os.path.join(d, "PART_%04d" % n)
+        if os.path.exists(p):
+            out.append((t, p))
+    return out
+
+
+def read_energy(d):
+    rows = []
+    with open(os.path.join(d, "ENERGY")) as f:
+        for line in f:
+            if line.strip():
+                v = [float(line[16 * k:16 * k + 16]) for k in range(7)]
+                rows.append(v)
+    return rows
+
+
+# ---------------------------------------------------------------- running
+
+
+class Runner:
+    def __init__(self, args):
+        self.build = os.path.abspath(args.build)
+        self.out = os.path.abspath(args.out)
+        self.settings = args.settings
+        self.threads = args.threads
+        self.gen = os.path.join(self.build, "FLUXMAREgen_3D")
+        self.solver = {"mk": os.path.join(self.build, "FLUXMARE_3D"),
+                       "dbc": os.path.join(self.build, "validation", "FLUXMARE_3D_dbc")}
+
+    def run(self, name, model, answers):
+        d = os.path.join(self.out, name)
+        shutil.rmtree(d, ignore_errors=True)
+        os.makedirs(d)
+        r = subprocess.run([self.gen], input="\n".join(answers) + "\n", cwd=d, text=True,
+                           stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+        if r.returncode != 0:
+            raise RuntimeError(f"{name}: the generator failed:\n{r.stdout[-2000:]}")
+        if self.settings:
+            with open(os.path.join(d, "SETTINGS"), "w") as f:
+                for kv in self.settings.split(";"):
+                    if kv.strip():
+                        f.write(kv.strip() + "\n")
+        env = dict(os.environ, OMP_NUM_THREADS=str(self.threads))
+        with open(os.path.join(d, "console.txt"), "w") as log:
+            r = subprocess.run([self.solver[model]], cwd=d, stdout=log, stderr=subprocess.STDOUT,
+                               env=env)
+        console = open(os.path.join(d, "console.txt")).read()
+        if r.returncode != 0:
+            raise RuntimeError(f"{name}: the solver failed (status {r.returncode}):\n"
+                               + console[-2000:])
+        return d, console
+
+
+def lost_particles(console):
+    """Particles the solver reported leaving the domain."""
+    n = 0
+    for line in console.splitlines():
+        if line.strip().startswith("Number"):
+            try:
+                n += int(line.split()[-1])
+            except ValueError:
+                n += 1
+    return n
+
+
+def gnuplot(script, png):
+    if shutil.which("gnuplot") is None:
+        print(f"  (gnuplot not found: {png} not drawn; scripts/ensure-tools.sh gnuplot installs it)")
+        return
+    subprocess.run(["gnuplot"], input=f"set terminal pngcairo size 900,600\nset output '{png}'\n"
+                   + script, text=True, check=False)
+
+
+def fit_line(xs, ys):
+    n = len(xs)
+    mx, my = sum(xs) / n, sum(ys) / n
+    sxx = sum((x - mx) ** 2 for x in xs)
+    sxy = sum((x - mx) * (y - my) for x, y in zip(xs, ys))
+    b = sxy / sxx
+    return my - b * mx, b
+
+
+# ---------------------------------------------------------------- still water
+
+STILL = {"lx": 0.3, "ly": 0.1, "H": 0.2}
+
+
+def still_water(runner, model, layers, shepard, tmax):
+    H = STILL["H"]
+    dx = round(H / layers, 6)
+    lx, ly, lz = STILL["lx"], STILL["ly"], H + 0.1
+    name = f"still_{model}{'_shepard' if shepard else ''}_{layers}"
+    ans = box_answers(model, shepard, lx, ly, lz, dx,
+                      ((dx, lx - dx), (dx, ly if model == "mk" else ly - dx), (dx, H)), H, tmax,
+                      tmax / 40)
+    d, console = runner.run(name, model, ans)
+    ind = read_indat(d)
+    nb, h = ind["nb"], ind["h"]
+    snaps = snapshots(d)
+    cgH = math.sqrt(G * H)
+    # nearest approach to a wall, over every snapshot, in spacings
+    gap = 1e9
+    series = []
+    for t, p in snaps:
+        x, y, z, u, v, w, rho, pr = read_particles(p, nb)
+        inside = [(a, b, c) for a, b, c in zip(x, y, z) if -1 < a < lx + 1]
+        for a, b, c in inside:
+            gap = min(gap, a, lx - a, b, ly - b, c)
+        vmax = max(math.sqrt(a * a + b * b + c * c) for a, b, c in zip(u, v, w))
+        series.append((t, vmax / cgH))
+    x, y, z, u, v, w, rho, pr = read_particles(os.path.join(d, "EPART"), nb)
+    vend = max(math.sqrt(a * a + b * b + c * c) for a, b, c in zip(u, v, w)) / cgH
+    # pressure averaged over the last quarter of the run
+    late = [p for t, p in snaps if t >= 0.75 * tmax] + [os.path.join(d, "EPART")]
+    grad, floor = [], []
+    prof = {}
+    x0 = read_particles(os.path.join(d, "IPART"), nb)[2]
+    for p in late:
+        x, y, z, u, v, w, rho, pr = read_particles(p, nb)
+        zs, ps = [], []
+        for k in range(len(x)):
+            if h < x[k] < lx - h and h < y[k] < ly - h and 2 * h < z[k] < H - 2 * h:
+                zs.append(z[k])
+                ps.append(pr[k])
+        grad.append(-fit_line(zs, ps)[1] / (RHO0 * G))
+        # the lowest fluid layer (laid at z = dx) against hydrostatic at its
+        # depth under a column of H of water (surface at H + dx/2)
+        fl = [pr[k] for k in range(len(x)) if abs(x0[k] - dx) < 0.25 * dx]
+        floor.append(sum(fl) / len(fl) / (RHO0 * G * (H - 0.5 * dx)))
+        if p == late[-1]:
+            for k in range(len(x)):
+                key = round(x0[k] / dx)
+                prof.setdefault(key, []).append((z[k], pr[k]))
+    grad = sum(grad) / len(grad)
+    floor = sum(floor) / len(floor)
+    en = read_energy(d)
+    e0 = sum(en[0][1:])
+    rise = max((sum(r[1:]) - e0) / abs(e0) for r in en)
+    res = {"case": name, "vmax_end": vend, "grad": grad, "floor": floor, "gap": gap / dx,
+           "energy_rise": rise, "lost": lost_particles(console)}
+    # data and plots: pressure against depth, energy and largest speed against time
+    with open(os.path.join(d, "pressure.dat"), "w") as f:
+        x, y, z, u, v, w, rho, pr = read_particles(os.path.join(d, "EPART"), nb)
+        for a, b, c, q in zip(x, y, z, pr):
+            f.write(f"{H + 0.5 * dx - c} {q / (RHO0 * G)} {a}\n")
+    with open(os.path.join(d, "energy.dat"), "w") as f:
+        for r in en:
+            f.write(f"{r[0]} {(sum(r[1:]) - e0) / abs(e0) * 100}\n")
+    with open(os.path.join(d, "speed.dat"), "w") as f:
+        for t, s in series:
+            f.write(f"{t} {s}\n")
+    gnuplot(f"set multiplot layout 1,3 title '{name}'\n"
+            "set xlabel 'depth below surface (m)'; set ylabel 'p/(rho0 g) (m)'\n"
+            f"plot '{d}/pressure.dat' u 1:2 w p pt 7 ps 0.3 t 'SPH', x t 'hydrostatic'\n"
+            "set xlabel 't (s)'; set ylabel 'total energy change (%)'\n"
+            f"plot '{d}/energy.dat' w l t 'E - E0', 0.5 t 'target' lt 0\n"
+            "set ylabel 'largest speed / sqrt(gH)'; set logscale y\n"
+            f"plot '{d}/speed.dat' w lp t 'largest speed', 0.02 t 'target' lt 0\n",
+            os.path.join(d, name + ".png"))
+    res["png"] = os.path.join(d, name + ".png")
+    return res
+
+
+# ---------------------------------------------------------------- dam break
+
+# Martin & Moyce (1952), square column (n^2 = 1): front Z = x/a against
+# T = t sqrt(2g/a).
+MARTIN_MOYCE = [(0.41, 1.11), (0.84, 1.22), (1.19, 1.44), (1.43, 1.67), (1.63, 1.89),
+                (1.83, 2.11), (1.98, 2.33), (2.20, 2.56), (2.32, 2.78), (2.53, 3.00),
+                (2.65, 3.22), (2.83, 3.44), (2.98, 3.67), (3.11, 3.89)]
+DAM = {"a": 0.2, "lx": 1.0}
+
+
+def interp(xs, ys, x):
+    for k in range(1, len(xs)):
+        if xs[k] >= x:
+            f = (x - xs[k - 1]) / (xs[k] - xs[k - 1])
+            return ys[k - 1] + f * (ys[k] - ys[k - 1])
+    return None
+
+
+def dam_break(runner, model, per_a, shepard, tmax):
+    a = DAM["a"]
+    dx = round(a / per_a, 6)
+    lx = DAM["lx"]
+    ly = round(12 * dx, 6)  # periodic in y: three rows of cells at least
+    tscale = math.sqrt(a / (2 * G))
+    tmax = tmax or round(3.3 * tscale, 3)
+    name = f"dambreak_{model}{'_shepard' if shepard else ''}_{per_a}"
+    ans = flume_answers(model, shepard, lx, ly, 1.3 * a, dx, ((dx, a), (dx, a)), a, tmax,
+                        round(0.05 * tscale, 4))
+    d, console = runner.run(name, model, ans)
+    nb = read_indat(d)["nb"]
+    rows = round(ly / dx)  # particles across the width
+    front = []
+    for t, p in snapshots(d) + [(tmax, os.path.join(d, "EPART"))]:
+        x = sorted((v for v in read_particles(p, nb)[0] if v < lx + 1), reverse=True)
+        # the front: the rows-th farthest particle, so that single
+        # particles thrown ahead do not count
+        front.append((t / tscale, (x[min(rows, len(x)) - 1] + 0.5 * dx) / a))
+    ts, zs = [f[0] for f in front], [f[1] for f in front]
+    dev = []
+    for T, Z in MARTIN_MOYCE:
+        if 0.8 <= T <= 3.0:
+            zsim = interp(ts, zs, T)
+            if zsim is not None:
+                dev.append((zsim - Z) / Z)
+    en = read_energy(d)
+    e0 = sum(en[0][1:])
+    released = en[0][2] - min(r[2] for r in en)
+    excess = max(sum(r[1:]) - e0 for r in en) / released
+    ke_end = en[-1][1] / (en[0][2] - en[-1][2]) if en[0][2] > en[-1][2] else 0.0
+    if not dev:
+        dev = [float("nan")]
+    res = {"case": name, "dev_min": min(dev), "dev_max": max(dev),
+           "dev_mean": sum(dev) / len(dev), "energy_excess": excess, "ke_over_released": ke_end,
+           "lost": lost_particles(console)}
+    with open(os.path.join(d, "front.dat"), "w") as f:
+        for T, Z in front:
+            f.write(f"{T} {Z}\n")
+    with open(os.path.join(d, "martin_moyce.dat"), "w") as f:
+        for T, Z in MARTIN_MOYCE:
+            f.write(f"{T} {Z}\n")
+    with open(os.path.join(d, "energy.dat"), "w") as f:
+        for r in en:
+            f.write(f"{r[0] / tscale} {(sum(r[1:]) - e0) / released * 100} "
+                    f"{r[1] / released * 100}\n")
+    gnuplot(f"set multiplot layout 1,2 title '{name}'\n"
+            "set xlabel 'T = t sqrt(2g/a)'; set ylabel 'Z = x/a'; set key left\n"
+            f"plot '{d}/front.dat' w l t 'SPH front', '{d}/martin_moyce.dat' w p pt 7 "
+            "t 'Martin & Moyce 1952', "
+            f"'{d}/martin_moyce.dat' u 1:($2*1.12) w l lt 0 t '+-12 %', "
+            f"'{d}/martin_moyce.dat' u 1:($2*0.88) w l lt 0 notitle\n"
+            "set ylabel '% of the potential energy released'\n"
+            f"plot '{d}/energy.dat' u 1:2 w l t 'total - start', '' u 1:3 w l t 'kinetic'\n",
+            os.path.join(d, name + ".png"))
+    res["png"] = os.path.join(d, name + ".png")
+    return res
+
+
+# ---------------------------------------------------------------- solitary wave
+
+SOL = {"d": 0.1, "A": 0.015, "x0": 0.6, "travel": 10.0}
+
+
+def solitary(runner, model, layers, shepard, tmax):
+    depth, amp, x0 = SOL["d"], SOL["A"], SOL["x0"]
+    dx = round(depth / layers, 6)
+    c = math.sqrt(G * (depth + amp))
+    travel = SOL["travel"] * depth
+    tmax = tmax or round(travel / c + 0.05, 3)
+    lx = round(x0 + travel + 0.8, 2)
+    ly = round(12 * dx, 6)
+    name = f"solitary_{model}_{layers}"
+    ans = solitary_answers(model, lx, ly, 3 * depth, dx, depth, amp, x0, tmax, 0.05)
+    d, console = runner.run(name, model, ans)
+    nb = read_indat(d)["nb"]
+    crest = []
+    for t, p in snapshots(d) + [(tmax, os.path.join(d, "EPART"))]:
+        x, y, z = read_particles(p, nb)[:3]
+        top = {}
+        for a, b in zip(x, z):
+            if a < lx:
+                k = int(a / (2 * dx))
+                top[k] = max(top.get(k, -1.0), b)
+        # crest: the highest column, refined by a parabola through its
+        # neighbours
+        k = max(top, key=lambda q: top[q])
+        eta = top[k] - depth
+        xc = (k + 0.5) * 2 * dx
+        if k - 1 in top and k + 1 in top:
+            ym, y0, yp = top[k - 1], top[k], top[k + 1]
+            den = ym - 2 * y0 + yp
+            if den < 0:
+                s = 0.5 * (ym - yp) / den
+                xc += s * 2 * dx
+                eta = y0 - 0.25 * (ym - yp) * s - depth
+        crest.append((t, xc, eta))
+    a0 = amp
+    # height after 10 depths of travel: the crest when it has gone that far
+    far = [e for t, xc, e in crest if xc >= x0 + travel]
+    a_end = far[0] if far else crest[-1][2]
+    fit = [(t, xc) for t, xc, e in crest if t >= 0.2]
+    speed = fit_line([t for t, _ in fit], [xc for _, xc in fit])[1]
+    res = {"case": name, "height_loss": 1 - a_end / a0, "speed_dev": speed / c - 1,
+           "travelled": (crest[-1][1] - x0) / depth, "lost": lost_particles(console)}
+    with open(os.path.join(d, "crest.dat"), "w") as f:
+        for t, xc, e in crest:
+            f.write(f"{t} {(xc - x0) / depth} {e / a0} {x0 + c * t}\n")
+    gnuplot(f"set multiplot layout 1,2 title '{name}'\n"
+            "set xlabel 'distance travelled / d'; set ylabel 'crest height / A'\n"
+            f"plot [0:*][0:1.3] '{d}/crest.dat' u 2:3 w lp t 'SPH', 0.85 t '-15 %' lt 0\n"
+            "set xlabel 't (s)'; set ylabel 'crest x (m)'; set key left\n"
+            f"plot '{d}/crest.dat' u 1:($2*{depth}+{x0}) w lp t 'SPH', '' u 1:4 w l "
+            "t 'sqrt(g(d+A)) t'\n",
+            os.path.join(d, name + ".png"))
+    res["png"] = os.path.join(d, name + ".png")
+    return res
+
+
+# ---------------------------------------------------------------- table
+
+TARGETS = {
+    "still": [("vmax_end", "<", 0.02), ("grad", "~", 0.03), ("floor", "~", 0.05), ("gap", ">", 0.5),
+              ("energy_rise", "<", 0.005), ("lost", "<", 0.5)],
+    "dambreak": [("dev_min", ">", -0.12), ("dev_max", "<", 0.12), ("energy_excess", "<", 0.0),
+                 ("lost", "<", 0.5)],
+    "solitary": [("height_loss", "<", 0.15), ("speed_dev", "~", 0.05), ("lost", "<", 0.5)],
+}
+
+
+def check(case, res):
+    bad = []
+    for key, op, ref in TARGETS[case]:
+        v = res[key]
+        if op == "~":
+            ok = abs(v - 1.0) <= ref if key in ("grad", "floor") else abs(v) <= ref
+        else:
+            ok = v < ref if op == "<" else v > ref
+        if not ok:
+            bad.append(f"{key} = {v:.4g}")
+    return bad
+
+
+def main():
+    ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawTextHelpFormatter)
+    ap.add_argument("case", choices=["still", "dambreak", "solitary"])
+    ap.add_argument("--model", choices=["mk", "dbc"], default="mk")
+    ap.add_argument("--res", type=int, nargs="+", default=None,
+                    help="layers over the depth (still, solitary) or a/dx (dambreak)")
+    ap.add_argument("--settings", default="", help="SETTINGS lines, separated by ';'")
+    ap.add_argument("--shepard", action="store_true")
+    ap.add_argument("--tmax", type=float, default=None)
+    ap.add_argument("--build", default=os.path.join(HERE, "..", "build"))
+    ap.add_argument("--out", default=os.path.join(HERE, "..", "build", "validation-runs"))
+    ap.add_argument("--tag", default="", help="suffix of the run directories")
+    ap.add_argument("--jobs", type=int, default=3)
+    ap.add_argument("--threads", type=int, default=1)
+    ap.add_argument("--check", action="store_true")
+    args = ap.parse_args()
+    if args.tag:
+        args.out = os.path.join(args.out, args.tag)
+    runner = Runner(args)
+    defaults = {"still": [10, 20], "dambreak": [10, 20, 30], "solitary": [10, 15]}
+    res_list = args.res or defaults[args.case]
+    fn = {"still": lambda r: still_water(runner, args.model, r, args.shepard, args.tmax or 2.0),
+          "dambreak": lambda r: dam_break(runner, args.model, r, args.shepard, args.tmax),
+          "solitary": lambda r: solitary(runner, args.model, r, args.shepard, args.tmax)}[args.case]
+    with ThreadPoolExecutor(max_workers=args.jobs) as ex:
+        results = list(ex.map(fn, res_list))
+    failed = False
+    print(f"{args.case}, model {args.model}, settings: {args.settings or '(none)'}")
+    for res in results:
+        bad = check(args.case, res)
+        failed = failed or bool(bad)
+        vals = "  ".join(f"{k}={v:.4g}" if isinstance(v, float) else f"{k}={v}"
+                         for k, v in res.items() if k not in ("case", "png"))
+        print(f"  {res['case']:<28} {vals}  {'ok' if not bad else 'MISSED: ' + ', '.join(bad)}")
+        print(f"    plot: {res['png']}")
+    if args.case == "dambreak" and len(results) > 1:
+        m = [abs(r["dev_mean"]) for r in results]
+        grows = any(m[k + 1] > m[k] + 0.01 for k in range(len(m) - 1))
+        print(f"  mean |deviation| by resolution: {', '.join(f'{v:.3f}' for v in m)}"
+              f"{'  GROWS' if grows else ''}")
+        failed = failed or grows
+    return 1 if (args.check and failed) else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
