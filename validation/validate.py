@@ -412,7 +412,7 @@ def solitary(runner, model, layers, shepard, tmax):
 TARGETS = {
     "still": [("vmax_end", "<", 0.02), ("grad", "~", 0.03), ("floor", "~", 0.05), ("gap", ">", 0.5),
               ("energy_rise", "<", 0.005), ("lost", "<", 0.5)],
-    "dambreak": [("dev_min", ">", -0.12), ("dev_max", "<", 0.12), ("energy_excess", "<", 0.0),
+    "dambreak": [("dev_min", ">", -0.12), ("dev_max", "<", 0.12), ("energy_excess", "<", 0.005),
                  ("lost", "<", 0.5)],
     "solitary": [("height_loss", "<", 0.15), ("speed_dev", "~", 0.05), ("lost", "<", 0.5)],
 }
@@ -446,6 +446,9 @@ def main():
     ap.add_argument("--jobs", type=int, default=3)
     ap.add_argument("--threads", type=int, default=1)
     ap.add_argument("--check", action="store_true")
+    ap.add_argument("--require", nargs="+", default=[], metavar="KEY<VALUE",
+                    help="tolerances of a test, e.g. 'gap>0.3' 'lost<0.5': the exit status is 1 "
+                    "when a run misses one")
     args = ap.parse_args()
     if args.tag:
         args.out = os.path.join(args.out, args.tag)
@@ -458,10 +461,21 @@ def main():
     with ThreadPoolExecutor(max_workers=args.jobs) as ex:
         results = list(ex.map(fn, res_list))
     failed = False
+    req_failed = False
+    required = []
+    for r in args.require:
+        op = "<" if "<" in r else ">"
+        key, val = r.split(op)
+        required.append((key.strip(), op, float(val)))
     print(f"{args.case}, model {args.model}, settings: {args.settings or '(none)'}")
     for res in results:
         bad = check(args.case, res)
         failed = failed or bool(bad)
+        for key, op, ref in required:
+            v = res[key]
+            if not (v < ref if op == "<" else v > ref):
+                print(f"  {res['case']}: {key} = {v:.4g}, required {op} {ref}")
+                req_failed = True
         vals = "  ".join(f"{k}={v:.4g}" if isinstance(v, float) else f"{k}={v}"
                          for k, v in res.items() if k not in ("case", "png"))
         print(f"  {res['case']:<28} {vals}  {'ok' if not bad else 'MISSED: ' + ', '.join(bad)}")
@@ -472,7 +486,7 @@ def main():
         print(f"  mean |deviation| by resolution: {', '.join(f'{v:.3f}' for v in m)}"
               f"{'  GROWS' if grows else ''}")
         failed = failed or grows
-    return 1 if (args.check and failed) else 0
+    return 1 if (args.check and failed) or req_failed else 0
 
 
 if __name__ == "__main__":

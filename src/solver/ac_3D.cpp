@@ -1,6 +1,7 @@
 // The interaction sweep: per-particle quantities, the walk over the cells
 // (half stencil of thirteen cells ahead, the cell itself, and the periodic
 // pairing of the last and first rows in y), and the rates for the step.
+#include "dynamic_boundary.h"
 #include "pair_loop.h"
 #include "state.h"
 #include "units.h"
@@ -77,9 +78,8 @@ void periodic_pass(int list_i, int list_j_first) {
     periodic_cells(1, ncz, list_i, list_j_first);
 }
 
-}  // namespace
-
-void ac_3D() {
+// Per-particle quantities of the sweep, and its sums reset.
+void prepare_sweep() {
     const int n0 = cp.nstart, np = cp.np;
     const bool vort = dr.ipoute == 1;
 
@@ -125,8 +125,11 @@ void ac_3D() {
         }
     }
 
+}
+
+// All pairs: boundary i with fluid j, then fluid i with boundary and fluid j.
+void walk_cells() {
     pack_slots_3D();
-    // Lists: boundary i with fluid j, then fluid i with boundary and fluid j.
     for (int list_i = 1; list_i <= 2; ++list_i) {
         const int list_j_first = list_i == 1 ? 2 : 1;
         const int* nci = gr.nc[list_i];
@@ -143,6 +146,28 @@ void ac_3D() {
     }
 
     slot_copy.ready = false;
+}
+
+}  // namespace
+
+void ac_3D() {
+    const int n0 = cp.nstart, np = cp.np;
+    xt.diffusion = density_diffusion_setting.value() > 0.0;
+    xt.diff_coef = static_cast<float>(density_diffusion_setting.value()) * cp.h * cp.cs0;
+    xt.diff_hydro = cp.rho0 * dr.grz / (cp.cs0 * cp.cs0);
+
+    prepare_sweep();
+    // Dynamic boundaries: before the first sweep of a run, a pass that only
+    // gives the wall particles the pressure of the water beside them.
+    if (cp.nstart == 1 && !xt.walls_set) {
+        xt.gathering = true;
+        walk_cells();
+        xt.gathering = false;
+        xt.walls_set = true;
+        set_wall_densities();
+        prepare_sweep();
+    }
+    walk_cells();
 
     for (int i = n0; i <= np; ++i) {
         pa.dudt[i] = sw.ax[i];

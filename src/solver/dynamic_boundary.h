@@ -6,11 +6,43 @@
 //   - a's share of the thermal-energy rate.
 // No repulsive force, no velocity correction, gradient or vorticity sums,
 // and no acceleration on b (it would only disturb the time-step limit).
+//
+// Wall particles start with the density of the water beside them: before
+// the first sweep of a run each takes the pressure the surrounding water
+// extrapolates to it, p_b = sum_a (p_a + rho_a g (z_a - z_b)) W_ab / sum_a W_ab
+// (Adami, Hu & Adams 2012), and its density from the equation of state. The
+// case files give walls outside the water block the density rho0 (pressure
+// 0); the water would otherwise sink into the walls until it had compressed
+// them to the pressure it needs.
 #pragma once
 
+#include <cmath>
+
+#include "eos.h"
 #include "pair_loop.h"
 
 namespace sol {
+
+// The sums of the wall initialisation, per wall particle b, are kept in its
+// velocity-correction sums, which no pair of this model touches (the sweep
+// resets them): ux(b) = sum of (p_a + rho_a g (z_a - z_b)) W_ab, vx(b) = sum
+// of W_ab. Water particle a seen by b at height difference dz = z_a - z_b:
+inline void gather_wall_pressure(int b, int a, float dz, float W) {
+    sw.ux[b] += (pa.p[a] - pa.rhop[a] * dr.grz * dz) * W;
+    sw.vx[b] += W;
+}
+
+// Density and pressure of the wall particles from the gathered sums; a
+// particle without water in its support, or under suction, keeps rho0.
+inline void set_wall_densities() {
+    for (int b = 1; b <= cp.nb; ++b) {
+        const float w = sw.vx[b];
+        const float p = w > 0.0f ? sw.ux[b] / w : 0.0f;
+        if (p <= 0.0f) continue;
+        pa.rhop[b] = cp.rho0 * static_cast<float>(std::pow(1.0 + p / cp.B, 1.0 / cp.gamma));
+        pa.p[b] = eos_pressure(pa.rhop[b]);
+    }
+}
 
 // The pair (j, i) of the pair (i, j): vectors and gradient reversed.
 inline PairQ reversed(const PairQ& q) {
@@ -32,6 +64,10 @@ struct DynamicBoundary {
     template <bool same_cell>
     static void fluid_boundary(const PairQ& q) {
         const int a = q.i, b = q.j;
+        if (xt.gathering) {
+            if (!same_cell) gather_wall_pressure(b, a, q.dz, q.Wab);
+            return;
+        }
         const float pmb = pa.pm[b];
         sw.ax[a] -= (q.frx * q.pcorr) * pmb;
         sw.ay[a] -= (q.fry * q.pcorr) * pmb;
@@ -48,6 +84,10 @@ struct DynamicBoundary {
     template <bool same_cell>
     static void boundary_fluid(const PairQ& q) {
         const int b = q.i, a = q.j;
+        if (xt.gathering) {
+            gather_wall_pressure(b, a, -q.dz, q.Wab);
+            return;
+        }
         sw.ar[b] += pa.pm[a] * q.dvfr;
         if constexpr (!same_cell) {
             const float pmb = pa.pm[b];

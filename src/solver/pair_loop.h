@@ -38,6 +38,7 @@
 #include <cstring>
 
 #include "kernel_tables.h"
+#include "extensions.h"
 #include "state.h"
 #include "units.h"
 
@@ -125,6 +126,13 @@ inline void fluid_fluid_pair(const PairQ& q) {
     // density
     sw.ar[i] += pmj * q.dvfr;
     if (!same_cell) sw.ar[j] += pmi * q.dvfr;
+    if (xt.diffusion) {
+        const float f = density_diffusion_pair(pa.rhop[i], pa.rhop[j], q.dz,
+                                               q.dx * frx + q.dy * fry + q.dz * frz, q.rr2,
+                                               cp.eta2, xt);
+        sw.ar[i] += f * sw.pVol[j];
+        if (!same_cell) sw.ar[j] -= f * sw.pVol[i];
+    }
 
     // velocity correction
     const float uw = du * q.Wab, vw = dv * q.Wab, ww = dw * q.Wab;

@@ -2,6 +2,7 @@
 // once (state_tables.h).
 #pragma once
 
+#include "extensions.h"
 #include "state_boundary.h"
 #include "state_case.h"
 #include "state_grid.h"
@@ -76,6 +77,7 @@ inline void reset_solver_state() {
     std::memset(static_cast<void*>(&kn), 0, sizeof kn);
     std::memset(static_cast<void*>(&bg), 0, sizeof bg);
     std::memset(static_cast<void*>(&mo), 0, sizeof mo);
+    std::memset(static_cast<void*>(&xt), 0, sizeof xt);
     capacity = Capacity{};
     take_all_tables("the default capacities");
 }
