@@ -159,7 +159,7 @@ void ac_3D() {
     prepare_sweep();
     // Dynamic boundaries: before the first sweep of a run, a pass that only
     // gives the wall particles the pressure of the water beside them.
-    if (cp.nstart == 1 && !xt.walls_set) {
+    if (cp.i_BC_kind == 2 && cp.nb >= 1 && !xt.walls_set) {
         xt.gathering = true;
         walk_cells();
         xt.gathering = false;
