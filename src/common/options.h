@@ -178,9 +178,7 @@ private:
         return out;
     }
     [[noreturn]] static void fail(const std::string& program, const std::string& msg) {
-        std::fflush(stdout);
-        std::fprintf(stderr, "%s: %s\n", program.c_str(), msg.c_str());
-        std::exit(1);
+        die(program + ": " + msg);
     }
 
     std::vector<OptionBase*> opts_;

@@ -208,6 +208,7 @@ void FLUXMAREGEN_3D() {
     if ((gc.i_geometry == 1 || gc.i_geometry == 2) && gc.np <= gc.nb)
         fm::die("FLUXMAREgen_3D: the answers to the water questions lay no fluid particle (np = nb = " +
                 std::to_string(gc.nb) + "): expected at least one water particle inside the tank");
+    check_solver_capacity();
     POSITION_CHECK(gc.dx, gc.dy, gc.dz);
     gc.eps = 0.5f;
 
@@ -267,6 +268,7 @@ void FLUXMAREGEN_3D() {
         TOCOMPILE_INTEL();
     else
         TOCOMPILE_NMAKE();
+    write_SETTINGS();
     writing_case = false;
     files_written().clear();
     // The dialogue's own lines stay as they are; the notice goes to stderr.

@@ -19,14 +19,14 @@ namespace gen {
 
 void POS_VELOC(int i, float x, float y, float z, float u, float v, float w) {
     if (i < 1) fm::die("FLUXMAREgen_3D: particle number " + std::to_string(i) + " is below 1");
-    if (i > npar)
+    if (i > capacity.npar)
         capacity_exceeded("Number of particles exceeds npar in common! (particle " +
                           std::to_string(i) + " above the capacity npar = " +
-                          std::to_string(npar) + ")");
-    if (gc.i_BC_kind == 1 && gc.laying_boundary && i > nb_max)
+                          std::to_string(capacity.npar) + ")");
+    if (gc.i_BC_kind == 1 && gc.laying_boundary && i > capacity.nb_max)
         capacity_exceeded("Number of Boundary particles exceeds nb_max in common! (boundary particle " +
                           std::to_string(i) + " above the capacity nb_max = " +
-                          std::to_string(nb_max) + ")");
+                          std::to_string(capacity.nb_max) + ")");
     gp.xp[i] = x;
     gp.yp[i] = y;
     gp.zp[i] = z;
@@ -37,10 +37,10 @@ void POS_VELOC(int i, float x, float y, float z, float u, float v, float w) {
 
 void SET_POINTERS(int n, int c3, int c4, int c5, int c6) {
     if (n < 1) fm::die("FLUXMAREgen_3D: boundary particle number " + std::to_string(n) + " is below 1");
-    if (n > nb_max)
+    if (n > capacity.nb_max)
         capacity_exceeded("Number of Boundary particles exceeds nb_max in common! (boundary particle " +
                           std::to_string(n) + " above the capacity nb_max = " +
-                          std::to_string(nb_max) + ")");
+                          std::to_string(capacity.nb_max) + ")");
     int* row = gb.iBP_Pointer_Info[n];
     row[3] = c3;
     row[4] = c4;

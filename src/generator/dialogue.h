@@ -86,9 +86,12 @@ inline void ask_echo(T&... vals) {
 [[noreturn]] inline void end_program() { fm::quit(1); }
 
 // Capacity errors: one line on standard error, status 1, before the main
-// case files are written.
+// case files are written; it names the option that lifts the capacity.
 [[noreturn]] inline void capacity_exceeded(const std::string& what) {
-    fm::die("FLUXMAREgen_3D: " + what + "; no case files written");
+    fm::die("FLUXMAREgen_3D: " + what + "; no case files written" +
+            (capacity.lifted ? " (capacity set by --max-particles " + std::to_string(capacity.npar) +
+                                   "; give a larger N)"
+                             : std::string(" (FLUXMAREgen_3D --max-particles N lifts the capacity)")));
 }
 
 }  // namespace gen

@@ -12,6 +12,12 @@ void write_INDAT();
 void write_IPART();
 void write_matlabin();
 
+// Capacity of the case (case_capacity.cpp): refuses, before any case file
+// is written, a case the solver cannot load at its default capacities;
+// records a lifted capacity in SETTINGS.
+void check_solver_capacity();
+void write_SETTINGS();
+
 // Domains (box.cpp, beach.cpp)
 void BOX(float g, float expont, float& dx, float& dy, float& dz);
 void BEACH(float g, float expont, float& dx, float& dy, float& dz);

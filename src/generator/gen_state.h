@@ -5,12 +5,27 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
+
+#include "../common/tables.h"
 
 namespace gen {
 
-constexpr int npar = 300000;    // particle capacity
-constexpr int nb_max = 20000;   // boundary rows (neighbour table, normals) under model 1
+constexpr int npar = 300000;    // default particle capacity
+constexpr int nb_max = 20000;   // default boundary rows (neighbour table, normals) under model 1
 constexpr int nfreq_max = 100;  // wavemaker components
+// Largest capacity that can be asked for (particle numbers stay within int).
+constexpr long long max_particles_limit = 2000000000;
+
+// Capacities in force: the defaults, or N particles and N boundary rows
+// under --max-particles N. The case the solver accepts by default has
+// np < 300000 and nb < 20000.
+struct Capacity {
+    int npar = gen::npar;
+    int nb_max = gen::nb_max;
+    bool lifted = false;
+};
+inline Capacity capacity;
 
 // Case parameters of the dialogue and derived constants.
 struct CaseParams {
@@ -38,21 +53,35 @@ struct CaseParams {
     bool laying_boundary;
 };
 
-// The particle set.
+// The particle set: tables of npar + 1 rows.
 struct Particles {
-    float xp[npar + 1], yp[npar + 1], zp[npar + 1];
-    float up[npar + 1], vp[npar + 1], wp[npar + 1];
-    float rhop[npar + 1], p[npar + 1], pm[npar + 1];
+    float *xp, *yp, *zp;
+    float *up, *vp, *wp;
+    float *rhop, *p, *pm;
+
+    template <class F>
+    void tables(F&& f) {
+        for (float** t : {&xp, &yp, &zp, &up, &vp, &wp, &rhop, &p, &pm}) f(*t);
+    }
 };
 
-// Boundary neighbour table and the geometry of the normals step.
+// Boundary neighbour table and the geometry of the normals step: tables of
+// nb_max + 1 rows.
 struct BoundaryGeometry {
-    int iBP_Pointer_Info[nb_max + 1][7];  // [i][1..6]
-    float xn[nb_max + 1], yn[nb_max + 1], zn[nb_max + 1];
-    float xt1[nb_max + 1], yt1[nb_max + 1], zt1[nb_max + 1];
-    float xt2[nb_max + 1], yt2[nb_max + 1], zt2[nb_max + 1];
-    float dist1m[nb_max + 1], dist1p[nb_max + 1], dist2m[nb_max + 1], dist2p[nb_max + 1];
-    float xb0[nb_max + 1], yb0[nb_max + 1], zb0[nb_max + 1];
+    int (*iBP_Pointer_Info)[7];  // [i][1..6]
+    float *xn, *yn, *zn;
+    float *xt1, *yt1, *zt1;
+    float *xt2, *yt2, *zt2;
+    float *dist1m, *dist1p, *dist2m, *dist2p;
+    float *xb0, *yb0, *zb0;
+
+    template <class F>
+    void tables(F&& f) {
+        f(iBP_Pointer_Info);
+        for (float** t : {&xn, &yn, &zn, &xt1, &yt1, &zt1, &xt2, &yt2, &zt2, &dist1m, &dist1p, &dist2m, &dist2p,
+                          &xb0, &yb0, &zb0})
+            f(*t);
+    }
     // Domain record for the periodicity check of the normals step.
     float dom_dx, dom_dy, dom_dz;
     float dom_xmin, dom_xmax, dom_ymin, dom_ymax, dom_zmin, dom_zmax, dom_h;
@@ -95,13 +124,46 @@ inline Particles gp;
 inline BoundaryGeometry gb;
 inline Objects gobj;
 
-// Zero-fills the whole state again (tests that build several cases in one
-// process start each from a fresh state).
+inline fm::TableStore& table_store() {
+    static fm::TableStore s;
+    return s;
+}
+
+// Frees the tables and takes them again, zero-filled, at the capacities in
+// force. Only the pages a case fills cost memory.
+inline void take_generator_tables() {
+    table_store().release_unless([](int) { return false; });
+    const std::size_t prow = static_cast<std::size_t>(capacity.npar) + 1;
+    const std::size_t brow = static_cast<std::size_t>(capacity.nb_max) + 1;
+    const std::size_t need = 9 * fm::TableStore::bytes_of<float>(prow) + 16 * fm::TableStore::bytes_of<float>(brow) +
+                             fm::TableStore::bytes_of<int[7]>(brow);
+    const std::string what = std::to_string(capacity.npar) + " particles";
+    gp.tables([&](auto*& t) {
+        if (!table_store().take(t, prow, 0)) fm::out_of_memory("FLUXMAREgen_3D", need, what);
+    });
+    gb.tables([&](auto*& t) {
+        if (!table_store().take(t, brow, 1)) fm::out_of_memory("FLUXMAREgen_3D", need, what);
+    });
+}
+
+// Lifts the capacities to n particles and n boundary rows.
+inline void lift_capacity(long long n) {
+    capacity.npar = static_cast<int>(n);
+    capacity.nb_max = static_cast<int>(n);
+    capacity.lifted = true;
+    take_generator_tables();
+}
+
+// Zero-fills the whole state again at the default capacities (tests that
+// build several cases in one process start each from a fresh state).
 inline void reset_generator_state() {
     gc = CaseParams{};
-    std::memset(static_cast<void*>(&gp), 0, sizeof gp);
-    std::memset(static_cast<void*>(&gb), 0, sizeof gb);
     gobj = Objects{};
+    capacity = Capacity{};
+    take_generator_tables();
 }
+
+// The tables at the default capacities exist from the start of the program.
+inline const bool default_tables_taken = (take_generator_tables(), true);
 
 }  // namespace gen

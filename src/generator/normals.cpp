@@ -26,10 +26,10 @@ Vec pos(int i) { return {gp.xp[i], gp.yp[i], gp.zp[i]}; }
 
 // A neighbour number must name a stored particle.
 void check_pointer(int i, int v) {
-    if (v < 1 || v > npar)
+    if (v < 1 || v > capacity.npar)
         fm::die("FLUXMAREgen_3D: boundary particle " + std::to_string(i) +
                 " has neighbour number " + std::to_string(v) + ", expected 1 to " +
-                std::to_string(npar));
+                std::to_string(capacity.npar));
 }
 
 // One neighbour pair of particle i from columns c and c+1: the numbers
@@ -81,10 +81,10 @@ void wrap(float& d, float a, float b, float lo, float hi, float spacing, float s
 
 void NORMALS_CALC_3D() {
     const int nb = gc.nb;
-    if (nb > nb_max)
+    if (nb > capacity.nb_max)
         capacity_exceeded("Number of Boundary particles exceeds nb_max in common! (" +
                           std::to_string(nb) + " boundary particles, capacity nb_max = " +
-                          std::to_string(nb_max) + ")");
+                          std::to_string(capacity.nb_max) + ")");
     for (int i = 1; i <= nb; ++i) {
         const Vec P = pos(i);
         int m1, p1, m2, p2;
@@ -135,10 +135,10 @@ void PERIODICITYCHECK(float& ddx, float& ddy, float& ddz, float xa, float xb, fl
 
 void NORMALS_FILEWRITE_3D() {
     const int nb = gc.nb;
-    if (nb > nb_max)
+    if (nb > capacity.nb_max)
         capacity_exceeded("Number of Boundary particles exceeds nb_max in common! (" +
                           std::to_string(nb) + " boundary particles, capacity nb_max = " +
-                          std::to_string(nb_max) + ")");
+                          std::to_string(capacity.nb_max) + ")");
     fm::OutputFile f("NORMALS.init", fm::OutputFile::Mode::staged);
     // 9 + 3 reals of 16 characters and 6 integers of 6, each with one blank.
     char line[300];

@@ -6,9 +6,15 @@
 // pair that can warn lies in the same or in adjacent cells; each particle
 // is compared with the later particles of its 27 cells only.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "../common/tables.h"
 
 #include "dialogue.h"
 #include "gen_routines.h"
@@ -18,17 +24,37 @@ namespace gen {
 
 namespace {
 
-constexpr int table_bits = 20;
-constexpr int table_size = 1 << table_bits;  // over three slots per particle
-static_assert(table_size >= 3 * npar, "cell table too small for the particle capacity");
-
+// Hash table of cells (over three slots per particle, a power of two) and
+// the per-particle lists, sized from the case at the check.
 struct CellTable {
-    int kx[table_size], ky[table_size], kz[table_size];
-    int head[table_size], tail[table_size];  // particle lists, 0 = empty slot
-    int next[npar + 1];
-    int cell_of[npar + 1][3];
-    bool in_grid[npar + 1];
-    int cand[npar + 1];
+    unsigned mask = 0;
+    std::vector<int> kx, ky, kz;
+    std::vector<int> head, tail;  // particle lists, 0 = empty slot
+    std::vector<int> next;
+    std::vector<std::array<int, 3>> cell_of;
+    std::vector<char> in_grid;
+    std::vector<int> cand;
+
+    void size_for(int np) {
+        std::size_t slots = std::size_t(1) << 20;
+        while (slots < 3 * static_cast<std::size_t>(np)) slots *= 2;
+        const std::size_t rows = static_cast<std::size_t>(np) + 1;
+        try {
+            kx.assign(slots, 0);
+            ky.assign(slots, 0);
+            kz.assign(slots, 0);
+            head.assign(slots, 0);
+            tail.assign(slots, 0);
+            next.assign(rows, 0);
+            cell_of.assign(rows, {0, 0, 0});
+            in_grid.assign(rows, 0);
+            cand.assign(rows, 0);
+        } catch (const std::bad_alloc&) {
+            fm::out_of_memory("FLUXMAREgen_3D", slots * 5 * sizeof(int) + rows * 21,
+                              "the spacing check of " + std::to_string(np) + " particles");
+        }
+        mask = static_cast<unsigned>(slots - 1);
+    }
 };
 CellTable ct;
 
@@ -37,14 +63,14 @@ unsigned slot_hash(int a, int b, int c) {
     h ^= static_cast<std::uint64_t>(static_cast<std::int64_t>(b)) * 0xC2B2AE3D27D4EB4Full;
     h ^= static_cast<std::uint64_t>(static_cast<std::int64_t>(c)) * 0x165667B19E3779F9ull;
     h ^= h >> 31;
-    return static_cast<unsigned>(h) & (table_size - 1);
+    return static_cast<unsigned>(h) & ct.mask;
 }
 
 // Slot of cell (a, b, c): the one holding it, or the empty one where it goes.
 int find_slot(int a, int b, int c) {
     unsigned s = slot_hash(a, b, c);
     while (ct.head[s] != 0 && (ct.kx[s] != a || ct.ky[s] != b || ct.kz[s] != c))
-        s = (s + 1) & (table_size - 1);
+        s = (s + 1) & ct.mask;
     return static_cast<int>(s);
 }
 
@@ -92,12 +118,13 @@ void POSITION_CHECK(float dx, float dy, float dz) {
     say("dy_thresh ", dy_thresh);
     say("dz_thresh ", dz_thresh);
 
-    const int np = std::min(gc.np, npar);
+    const int np = std::min(gc.np, capacity.npar);
     // Distances are never below a threshold of zero, a negative one or one
     // that is not a number; nor is a distance to a non-finite coordinate
     // below any threshold.
     const bool any = dx_thresh > 0.0f && dy_thresh > 0.0f && dz_thresh > 0.0f && np > 1;
     if (any) {
+        ct.size_for(np);
         float mx = 0.0f, my = 0.0f, mz = 0.0f;
         for (int i = 1; i <= np; ++i) {
             ct.in_grid[i] = std::isfinite(gp.xp[i]) && std::isfinite(gp.yp[i]) &&
@@ -111,7 +138,6 @@ void POSITION_CHECK(float dx, float dy, float dz) {
         const double wy = cell_width(dy_thresh, my);
         const double wz = cell_width(dz_thresh, mz);
 
-        std::memset(ct.head, 0, sizeof ct.head);
         for (int i = 1; i <= np; ++i) {
             if (!ct.in_grid[i]) continue;
             const int a = cell_index(gp.xp[i], wx);
@@ -158,7 +184,7 @@ void POSITION_CHECK(float dx, float dy, float dz) {
                 }
             }
             if (ncand == 0) continue;
-            std::sort(ct.cand, ct.cand + ncand);
+            std::sort(ct.cand.begin(), ct.cand.begin() + ncand);
             for (int c = 0; c < ncand; ++c) {
                 const int jj = ct.cand[c];
                 report_pair(ii, jj, std::fabs(gp.xp[jj] - xi), std::fabs(gp.yp[jj] - yi),

@@ -16,6 +16,7 @@
 #include "run_control.h"
 #include "run_output.h"
 #include "run_outputs_dir.h"
+#include "capacity_options.h"
 #include "state.h"
 #include "units.h"
 
@@ -226,6 +227,7 @@ int main(int argc, char** argv) {
     fm::program_options().parse(argc, argv, "FLUXMARE_3D", summary + fm::case_settings().help_text("SETTINGS"));
     fm::program_name() = "FLUXMARE_3D";
     const bool with_settings = fm::case_settings().load("SETTINGS");
+    apply_capacity_options();
     const float time_begin = cpu_seconds();
 
     // One solver per case directory; the lock goes with the process.
@@ -338,6 +340,7 @@ int main(int argc, char** argv) {
     out.dt.close();
     run_output.finish(dr.time, dr.itime);
 
+    if (capacity.lifted) report_peak_memory(o);
     fm::put_line(o, "End ");
     const float time_end = cpu_seconds();
     fm::put_line(o, "time_begin", time_begin, "seconds");

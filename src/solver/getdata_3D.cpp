@@ -55,6 +55,19 @@ void check_linked(const LinkedUnit& u, int value) {
                 "; build the solver from this case's FLUXMARE.mak");
 }
 
+// After a capacity message: one line on standard error naming the option
+// that lifts the capacity, then the end of the program.
+[[noreturn]] void capacity_hint(const char* count, int n, int cap) {
+    const std::string c = std::string(count) + " = " + std::to_string(n);
+    if (capacity.lifted)
+        fm::die("INDAT: line " + std::string(count[1] == 'p' ? "25" : "26") + ": " + c +
+                " is more than the capacity of " + std::to_string(cap - 1) + " set by " + capacity.lifted_by +
+                "; give a larger --max-particles N");
+    fm::die("INDAT: line " + std::string(count[1] == 'p' ? "25" : "26") + ": " + c +
+            " is beyond the default capacity (" + count + " < " + std::to_string(cap) +
+            "); run FLUXMARE_3D --max-particles N (N >= np) or set max_particles = N in SETTINGS");
+}
+
 void read_indat() {
     CaseFile f("INDAT");
     fm::FreeReader& r = f.rd;
@@ -105,12 +118,12 @@ void read_indat() {
 
     if (cp.np >= capacity.npar) {
         fm::put_line(o, "Number of particles exceeds npar in common!");
-        fm::quit(1);
+        capacity_hint("np", cp.np, capacity.npar);
     }
     if (cp.nb >= capacity.nb_max) {
         fm::put_line(o, "Number of Boundary particles exceeds");
         fm::put_line(o, "nb_max in common!");
-        fm::quit(1);
+        capacity_hint("nb", cp.nb, capacity.nb_max);
     }
     // Counts the arrays cannot hold are refused as well.
     if (cp.np < 0) fm::die("INDAT: line 25: expected a particle count np >= 0, found " + std::to_string(cp.np));
@@ -120,6 +133,8 @@ void read_indat() {
     if (cp.nbf < 0 || cp.nbf > cp.nb)
         fm::die("INDAT: line 27: expected a fixed boundary count nbf from 0 to nb = " +
                 std::to_string(cp.nb) + ", found " + std::to_string(cp.nbf));
+
+    size_tables_for_case(cp.np, cp.nb, cp.i_BC_kind);
 
     fm::put_line(o, "np, nb, nbf, ivar_dt, dt ", cp.np, cp.nb, cp.nbf, cp.ivar_dt, cp.dt);
     fm::put_line(o, "h = ", cp.h);
@@ -384,6 +399,15 @@ void getdata_3D() {
     cp.eta2 = cp.eta * cp.eta;
 
     grid_setup_3D();
+    size_cell_tables_for_grid(gr.nct);
+    if (capacity.lifted) {
+        // The memory of every table, once the case has sized them.
+        const double bytes = static_cast<double>(table_bytes());
+        char line[160];
+        std::snprintf(line, sizeof line, " Tables sized from the case: %.1f MB, %.0f bytes per particle",
+                      bytes / 1048576.0, cp.np > 0 ? bytes / cp.np : 0.0);
+        fm::put_line(o, line);
+    }
 }
 
 }  // namespace sol

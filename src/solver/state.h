@@ -13,6 +13,7 @@
 
 #include <cstring>
 #include <initializer_list>
+#include <type_traits>
 
 namespace sol {
 
@@ -32,7 +33,7 @@ inline std::size_t table_bytes_needed(std::initializer_list<Rows> kinds) {
     std::size_t s = 0;
     for_each_table([&](auto*& p, Rows r, const char*) {
         for (Rows k : kinds)
-            if (k == r) s += capacity.rows(r) * sizeof(*p) + 8192;
+            if (k == r) s += fm::TableStore::bytes_of<std::remove_reference_t<decltype(*p)>>(capacity.rows(r));
     });
     return s;
 }
@@ -41,28 +42,46 @@ inline std::size_t table_bytes_needed(std::initializer_list<Rows> kinds) {
 // the rows of `capacity`. `what` names the case in the message that ends
 // the program when the memory cannot be had.
 inline void retake_tables(std::initializer_list<Rows> kinds, const std::string& what) {
-    std::vector<TableBlock>& blocks = table_blocks();
-    for (size_t i = 0; i < blocks.size();) {
-        bool hit = false;
-        for (Rows k : kinds) hit = hit || blocks[i].rows == k;
-        if (hit) {
-            std::free(blocks[i].base);
-            blocks.erase(blocks.begin() + static_cast<long>(i));
-        } else {
-            ++i;
-        }
-    }
+    auto hit = [&](int kind) {
+        for (Rows k : kinds)
+            if (static_cast<int>(k) == kind) return true;
+        return false;
+    };
+    table_store().release_unless([&](int kind) { return !hit(kind); });
     const std::size_t need = table_bytes_needed(kinds);
     for_each_table([&](auto*& p, Rows r, const char*) {
-        for (Rows k : kinds)
-            if (k == r) {
-                if (!take_table(p, capacity.rows(r), r)) out_of_memory(need, what);
-            }
+        if (hit(static_cast<int>(r)) && !table_store().take(p, capacity.rows(r), static_cast<int>(r)))
+            fm::out_of_memory("FLUXMARE_3D", need, what);
     });
 }
 
 inline void take_all_tables(const std::string& what) {
-    retake_tables({Rows::particles, Rows::slots, Rows::boundary, Rows::cells}, what);
+    retake_tables({Rows::particles, Rows::slots, Rows::boundary, Rows::normals, Rows::cells}, what);
+}
+
+// A case loaded under lifted capacities: the particle, slot and boundary
+// tables sized from its counts, the normals only under the repulsive-force
+// model (their contents are lost; called before any particle is read).
+inline void size_tables_for_case(int np, int nb, int i_BC_kind) {
+    if (!capacity.lifted) return;
+    capacity.particle_rows = static_cast<std::size_t>(np) + 1;
+    capacity.boundary_rows = static_cast<std::size_t>(nb) + 1;
+    capacity.normal_rows = i_BC_kind == 1 ? capacity.boundary_rows : 1;
+    retake_tables({Rows::particles, Rows::slots, Rows::boundary, Rows::normals},
+                  "a case of " + std::to_string(np) + " particles (" + std::to_string(nb) + " boundary particles)");
+}
+
+// The cell tables of a lifted grid of nct cells, with room for its top to
+// rise to twice its height, and never fewer than the default capacity.
+inline void size_cell_tables_for_grid(long long nct) {
+    if (!capacity.lifted) return;
+    long long cells = 2 * nct;
+    if (cells < ncell_max_default) cells = ncell_max_default;
+    if (cells > ncell_lifted_limit) cells = ncell_lifted_limit;
+    capacity.ncell_max = static_cast<int>(cells);
+    capacity.cell_rows = static_cast<std::size_t>(cells) + 1;
+    retake_tables({Rows::cells}, "a grid of " + std::to_string(nct) + " cells (room for " +
+                                     std::to_string(cells) + ")");
 }
 
 // Zero-fills the whole state again at the default capacities (tests that

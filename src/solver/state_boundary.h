@@ -16,23 +16,23 @@ struct BoundaryGeometry {
 
     template <class F>
     void tables(F&& f) {
-        f(xn, Rows::boundary, "xn");
-        f(yn, Rows::boundary, "yn");
-        f(zn, Rows::boundary, "zn");
-        f(xt1, Rows::boundary, "xt1");
-        f(yt1, Rows::boundary, "yt1");
-        f(zt1, Rows::boundary, "zt1");
-        f(xt2, Rows::boundary, "xt2");
-        f(yt2, Rows::boundary, "yt2");
-        f(zt2, Rows::boundary, "zt2");
-        f(dist1m, Rows::boundary, "dist1m");
-        f(dist1p, Rows::boundary, "dist1p");
-        f(dist2m, Rows::boundary, "dist2m");
-        f(dist2p, Rows::boundary, "dist2p");
-        f(xb0, Rows::boundary, "xb0");
-        f(yb0, Rows::boundary, "yb0");
-        f(zb0, Rows::boundary, "zb0");
-        f(iBP_Pointer_Info, Rows::boundary, "iBP_Pointer_Info");
+        f(xn, Rows::normals, "xn");
+        f(yn, Rows::normals, "yn");
+        f(zn, Rows::normals, "zn");
+        f(xt1, Rows::normals, "xt1");
+        f(yt1, Rows::normals, "yt1");
+        f(zt1, Rows::normals, "zt1");
+        f(xt2, Rows::normals, "xt2");
+        f(yt2, Rows::normals, "yt2");
+        f(zt2, Rows::normals, "zt2");
+        f(dist1m, Rows::normals, "dist1m");
+        f(dist1p, Rows::normals, "dist1p");
+        f(dist2m, Rows::normals, "dist2m");
+        f(dist2p, Rows::normals, "dist2p");
+        f(xb0, Rows::normals, "xb0");
+        f(yb0, Rows::normals, "yb0");
+        f(zb0, Rows::normals, "zb0");
+        f(iBP_Pointer_Info, Rows::normals, "iBP_Pointer_Info");
     }
 };
 

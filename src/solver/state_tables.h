@@ -1,12 +1,11 @@
 // Capacities of the solver and the tables sized from them.
 //
 // Every per-particle, per-boundary-row and per-cell array of the state is a
-// table: a pointer in its struct (so `pa.xp[i]` reads as before) to a block
-// taken once, zero-filled and 64-byte aligned. The default capacities hold
-// 300000 particles, 20000 boundary rows and 300000 cells; pages of a table
-// that are never touched cost no memory. A case loaded with a lifted
-// capacity (--max-particles) sizes every table from its own counts instead.
-// Nothing allocates during a step.
+// table (../common/tables.h): a pointer in its struct, so `pa.xp[i]` reads
+// as an array would. At the default capacities the tables hold 300000
+// particles, 20000 boundary rows and 300000 cells. A case loaded with lifted
+// capacities (--max-particles) sizes every table from its own counts
+// instead. Nothing allocates during a step.
 #pragma once
 
 #include <cstddef>
@@ -15,6 +14,8 @@
 #include <cstdlib>
 #include <string>
 #include <vector>
+
+#include "../common/tables.h"
 
 namespace sol {
 
@@ -27,17 +28,26 @@ enum class Rows {
     particles,  // particle numbers 0..npar
     slots,      // list slots and their packed copies: a few rows past the particles
     boundary,   // boundary rows 0..nb_max
+    normals,    // boundary rows of the repulsive-force model (normals, neighbour table)
     cells,      // cell numbers 0..ncell_max
 };
+
+// Largest particle capacity that can be asked for: particle numbers and
+// list slots (a few past the last particle) stay within int.
+constexpr long long max_particles_limit = 2000000000;
+// Cells a lifted grid may have before its tables are sized (int products).
+constexpr int ncell_lifted_limit = 1000000000;
 
 struct Capacity {
     int npar = npar_default;            // a case needs np < npar
     int nb_max = nb_max_default;        // a case needs nb < nb_max
     int ncell_max = ncell_max_default;  // the grid holds at most ncell_max cells
-    bool lifted = false;                // capacities taken from --max-particles
+    bool lifted = false;                // capacities lifted (--max-particles, max_particles)
+    std::string lifted_by;              // what lifted them, for messages
     // Rows of the tables now allocated.
     std::size_t particle_rows = npar_default + 1;
     std::size_t boundary_rows = nb_max_default + 1;
+    std::size_t normal_rows = nb_max_default + 1;
     std::size_t cell_rows = ncell_max_default + 1;
 
     std::size_t rows(Rows r) const {
@@ -45,6 +55,7 @@ struct Capacity {
         case Rows::particles: return particle_rows;
         case Rows::slots: return particle_rows + 7;
         case Rows::boundary: return boundary_rows;
+        case Rows::normals: return normal_rows;
         case Rows::cells: return cell_rows;
         }
         return 0;
@@ -53,56 +64,39 @@ struct Capacity {
 
 inline Capacity capacity;
 
-// The blocks behind the tables, for release and for the memory report.
-struct TableBlock {
-    void* base;
-    std::size_t bytes;
-    Rows rows;
-};
-
-inline std::vector<TableBlock>& table_blocks() {
-    static std::vector<TableBlock> b;
-    return b;
+// Lifts the capacities to n particles and as many boundary particles: a
+// case may then hold np <= n; at loading its tables are sized from its own
+// counts and its grid.
+inline void lift_capacity(long long n, const std::string& by) {
+    capacity.npar = static_cast<int>(n + 1);
+    capacity.nb_max = static_cast<int>(n + 1);
+    capacity.ncell_max = ncell_lifted_limit;
+    capacity.lifted = true;
+    capacity.lifted_by = by;
 }
 
-// Requested capacity of particles (0: the defaults). Set by the driver from
-// --max-particles or the case's max_particles setting before loading.
-inline long long capacity_request = 0;
-
-// Ends the program when the tables of `what` cannot be had.
-[[noreturn]] inline void out_of_memory(std::size_t bytes, const std::string& what) {
-    std::fflush(stdout);
-    std::fprintf(stderr,
-                 "FLUXMARE_3D: cannot obtain %zu bytes (%.1f MB) of memory for the tables of %s\n",
-                 bytes, static_cast<double>(bytes) / 1048576.0, what.c_str());
-    std::exit(1);
-}
-
-// Points p at a new zero-filled table of `n` elements; false when the
-// memory cannot be had. Large blocks start at the same offset in a page;
-// each table is moved on by its own number of cache lines so that the
-// same row of different tables does not fall into one set of the L1 cache
-// (all of them are read at row i together).
-template <class T>
-bool take_table(T*& p, std::size_t n, Rows r) {
-    constexpr std::size_t line = 64, page = 4096;
-    if (n > (SIZE_MAX / 2) / sizeof(T)) return false;
-    const std::size_t bytes = n * sizeof(T) + 2 * page;
-    void* base = std::calloc(1, bytes);
-    if (!base) return false;
-    const std::size_t colour = (table_blocks().size() * 5 % (page / line)) * line;
-    const std::uintptr_t a = ((reinterpret_cast<std::uintptr_t>(base) + page - 1) & ~(std::uintptr_t(page) - 1)) + colour;
-    p = reinterpret_cast<T*>(a);
-    table_blocks().push_back({base, bytes, r});
-    return true;
-}
-
-// Bytes held by the tables of one kind (all kinds when r is null).
-inline std::size_t table_bytes(const Rows* r = nullptr) {
-    std::size_t s = 0;
-    for (const TableBlock& b : table_blocks())
-        if (!r || b.rows == *r) s += b.bytes;
+// The blocks behind the tables.
+inline fm::TableStore& table_store() {
+    static fm::TableStore s;
     return s;
+}
+
+// Bytes held by the tables (of one kind when r is given).
+inline std::size_t table_bytes() { return table_store().bytes(); }
+inline std::size_t table_bytes(Rows r) { return table_store().bytes(static_cast<int>(r)); }
+
+// Largest resident memory of this program so far, in bytes (0 when the
+// system does not say): the high-water mark of its own address space,
+// which does not count what a parent held when it started this program.
+inline double peak_memory_bytes() {
+    std::FILE* f = std::fopen("/proc/self/status", "r");
+    if (!f) return 0.0;
+    char line[256];
+    double kb = 0.0;
+    while (std::fgets(line, sizeof line, f))
+        if (std::sscanf(line, "VmHWM: %lf kB", &kb) == 1) break;
+    std::fclose(f);
+    return kb * 1024.0;
 }
 
 }  // namespace sol
