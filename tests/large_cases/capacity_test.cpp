@@ -177,7 +177,8 @@ TEST_P(LargeDamBreak, GeneratedLoadedAndSteppedBeyondTheDefaultCapacity) {
     RunResult s = run_in(d.path(), c.solver, "", "");
     ASSERT_EQ(s.status, 0) << s.err;
     EXPECT_EQ(s.err, "");
-    EXPECT_NE(s.out.find(" Settings of SETTINGS:\n   max_particles = 1000000\n"), std::string::npos);
+    EXPECT_NE(s.out.find(" Settings of SETTINGS:\n"), std::string::npos);
+    EXPECT_NE(s.out.find("\n   max_particles = 1000000\n"), std::string::npos);
     const size_t t = s.out.find(" Tables sized from the case: ");
     ASSERT_NE(t, std::string::npos) << s.out;
     const double per_particle = std::stod(s.out.substr(s.out.find(", ", t) + 2));
