@@ -1,5 +1,9 @@
-// One case file of the solver on fuzzed content: the small base case of
-// cases/tiny is loaded with the file FM_FUZZ_FILE replaced by the input. A
+// One case file of the solver on fuzzed content, in the small base case of
+// cases/tiny. INDAT and IPART go through the whole loading (getdata_3D, from
+// a reset state: they decide the tables and the grid); NORMALS.init through
+// its reader and the normals update, the files of the moving objects
+// through their own reader, from the state the base case loads to (so that
+// an input costs little). A
 // refusal returns here; anything else that ends the load early is a fault.
 #include <cstdint>
 #include <cstring>
@@ -10,14 +14,16 @@
 #include "harness.h"
 #include "solver/state.h"
 #include "solver/units.h"
+// the case-file readers, each called on its own below
+#include "solver/getdata_3D.cpp"
 
 namespace {
 
-// The state as it is after a reset, kept byte for byte: restoring it zeroes
-// every value and keeps the same tables (re-taking 100 MB of tables at each
-// input would cost most of the time). A load that re-sized the tables is
-// followed by a real reset.
-struct Pristine {
+// The state's structures kept byte for byte: restoring them gives every
+// value back and keeps the same tables (re-taking 100 MB of tables at each
+// input would cost most of the time). After a load that re-sized the tables
+// the image is made again.
+struct Image {
     alignas(64) unsigned char bytes[sizeof sol::cp + sizeof sol::dr + sizeof sol::pa + sizeof sol::sw +
                                     sizeof sol::slot_copy + sizeof sol::gr + sizeof sol::kn + sizeof sol::bg +
                                     sizeof sol::mo + sizeof sol::capacity];
@@ -38,9 +44,15 @@ struct Pristine {
         size_t at = 0;
         parts([&](void* p, size_t n) { std::memcpy(bytes + at, p, n); at += n; });
     }
+    void (*make)() = nullptr;  // brings the state to this image from scratch
+    void take(void (*f)()) {
+        make = f;
+        make();
+        save();
+    }
     void restore() {
         if (std::memcmp(&sol::capacity, bytes + sizeof bytes - sizeof sol::capacity, sizeof sol::capacity) != 0) {
-            sol::reset_solver_state();
+            make();
             save();
             return;
         }
@@ -48,7 +60,32 @@ struct Pristine {
         parts([&](void* p, size_t n) { std::memcpy(p, bytes + at, n); at += n; });
     }
 };
-Pristine pristine;
+Image image;
+
+void reset() { sol::reset_solver_state(); }
+
+void load_base() {
+    sol::reset_solver_state();
+    sol::getdata_3D();
+}
+
+bool whole_load() {
+    const std::string f = FM_FUZZ_FILE;
+    return f == "INDAT" || f == "IPART";
+}
+
+void load() {
+    const std::string f = FM_FUZZ_FILE;
+    if (whole_load()) sol::getdata_3D();
+    else if (f == "NORMALS.init") {
+        sol::read_normals();
+        sol::updateNormals_3D(1, sol::cp.nb);
+    } else if (f == "gate") sol::read_gate();
+    else if (f == "wavemaker") sol::read_wavemaker();
+    else if (f == "Tsunami_Landslide.txt") sol::read_landslide();
+    else if (f == "Benchmark_4_run30.txt") sol::read_wedge_history();
+    else if (f == "SETTINGS") fm::case_settings().load("SETTINGS");
+}
 
 }  // namespace
 
@@ -59,20 +96,20 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     for (auto& e : fs::directory_iterator(src / "tests" / "fuzz" / "cases" / "tiny"))
         fs::copy_file(e.path(), e.path().filename());
     fs::copy_file(src / "examples" / "Benchmark_4_run30.txt", "Benchmark_4_run30.txt");
-    sol::reset_solver_state();
-    pristine.save();
+    try {
+        image.take(whole_load() ? reset : load_base);
+    } catch (const fm::Refusal& r) {
+        std::fprintf(stderr, "the base case is refused: %s\n", r.message.c_str());
+        std::abort();
+    }
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::spit(FM_FUZZ_FILE, data, size);
-    pristine.restore();
+    image.restore();
     try {
-        if (std::string(FM_FUZZ_FILE) == "SETTINGS") {
-            fm::case_settings().load("SETTINGS");
-        } else {
-            sol::getdata_3D();
-        }
+        load();
     } catch (const fm::Refusal& r) {
         fuzz::check_refusal(r);
     }

@@ -2,6 +2,7 @@
 // particle records) and whole blank-separated words (the normals file).
 // What it reads and the writer formats must read back: the 16-character
 // field to 8 digits, the 18-character field exactly.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -39,6 +40,7 @@ void check_writers(float v) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    size = std::min<size_t>(size, 1024);  // a few records
     const char* s = reinterpret_cast<const char*>(data);
     float v = 0;
     for (size_t at = 0; at + 16 <= size; at += 16)
