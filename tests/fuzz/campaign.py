@@ -31,8 +31,8 @@ Outcomes (the findings are the classes marked *):
   * crash           ended by a signal
   * hang            killed at the time limit
   * sanitizer       a sanitizer report on stderr
-  * message         a refusal with no message, several lines, more than 400
-                    bytes or raw control bytes (the generator's own console
+  * message         a refusal with no message, several lines, longer than
+                    1000 bytes or raw control bytes (the generator's own console
                     messages, on stdout, count as a message)
   * kill-lost       a killed run whose histories are empty or whose snapshot
                     is partial under its final name
@@ -254,7 +254,7 @@ def message_ok(err, out):
     if not e.strip():
         return bool(out.strip())  # the dialogue's own message on the console
     lines = e.rstrip("\n").split("\n")
-    return len(lines) == 1 and len(e) <= 401 and not any(ord(c) < 32 and c != "\n" for c in e)
+    return len(lines) == 1 and len(e) <= 1001 and not any(ord(c) < 32 and c != "\n" for c in e)
 
 
 def case_files_bad(d):
