@@ -132,12 +132,16 @@ class Runner:
         self.out = os.path.abspath(args.out)
         self.settings = args.settings
         self.threads = args.threads
+        self.reuse = args.reuse
         self.gen = os.path.join(self.build, "FLUXMAREgen_3D")
         self.solver = {"mk": os.path.join(self.build, "FLUXMARE_3D"),
                        "dbc": os.path.join(self.build, "validation", "FLUXMARE_3D_dbc")}
 
     def run(self, name, model, answers):
         d = os.path.join(self.out, name)
+        log = os.path.join(d, "console.txt")
+        if self.reuse and os.path.exists(os.path.join(d, "EPART")) and os.path.exists(log):
+            return d, open(log).read()
         shutil.rmtree(d, ignore_errors=True)
         os.makedirs(d)
         r = subprocess.run([self.gen], input="\n".join(answers) + "\n", cwd=d, text=True,
@@ -446,6 +450,8 @@ def main():
     ap.add_argument("--jobs", type=int, default=3)
     ap.add_argument("--threads", type=int, default=1)
     ap.add_argument("--check", action="store_true")
+    ap.add_argument("--reuse", action="store_true",
+                    help="measure finished runs of the output directory again instead of running")
     ap.add_argument("--require", nargs="+", default=[], metavar="KEY<VALUE",
                     help="tolerances of a test, e.g. 'gap>0.3' 'lost<0.5': the exit status is 1 "
                     "when a run misses one")

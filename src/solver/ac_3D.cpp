@@ -155,6 +155,9 @@ void ac_3D() {
     xt.diffusion = density_diffusion_setting.value() > 0.0;
     xt.diff_coef = static_cast<float>(density_diffusion_setting.value()) * cp.h * cp.cs0;
     xt.diff_hydro = cp.rho0 * dr.grz / (cp.cs0 * cp.cs0);
+    xt.kajtar = wall_force_setting.value() == "kajtar";
+    xt.kaj_K = static_cast<float>(wall_force_scale_setting.value()) * dr.g * cp.h_SWL;
+    xt.one_over_h = 1.0f / cp.h;
 
     prepare_sweep();
     // Dynamic boundaries: before the first sweep of a run, a pass that only

@@ -72,6 +72,12 @@ struct DynamicBoundary {
         sw.ax[a] -= (q.frx * q.pcorr) * pmb;
         sw.ay[a] -= (q.fry * q.pcorr) * pmb;
         sw.az[a] -= (q.frz * q.pcorr) * pmb;
+        if (xt.kajtar) {
+            const WallForce f = kajtar_wall_force(q.dx, q.dy, q.dz, q.rr2, pa.pm[a], pmb, xt);
+            sw.ax[a] += f.fx;
+            sw.ay[a] += f.fy;
+            sw.az[a] += f.fz;
+        }
         // the viscous term goes to a alone
         const ViscousPair v = viscosity_3D(q);
         add_viscous_i(a, v);
@@ -94,6 +100,12 @@ struct DynamicBoundary {
             sw.ax[a] += (q.frx * q.pcorr) * pmb;
             sw.ay[a] += (q.fry * q.pcorr) * pmb;
             sw.az[a] += (q.frz * q.pcorr) * pmb;
+            if (xt.kajtar) {
+                const WallForce f = kajtar_wall_force(-q.dx, -q.dy, -q.dz, q.rr2, pa.pm[a], pmb, xt);
+                sw.ax[a] += f.fx;
+                sw.ay[a] += f.fy;
+                sw.az[a] += f.fz;
+            }
             // the viscous term seen from a: pair vectors and gradient reversed
             const ViscousPair v = viscosity_3D(reversed(q));
             add_viscous_i(a, v);

@@ -3,10 +3,18 @@
 //
 //   density_diffusion = delta   density diffusion of the delta-SPH scheme
 //                               (0: off; 0.1 is the usual value)
+//   wall_force = kajtar         a conservative wall force (Monaghan & Kajtar
+//                               2009) between water and wall particles: in
+//                               place of the repulsive force of the
+//                               repulsive-force model, in addition to the
+//                               wall pressure of dynamic boundaries
+//   wall_force_scale = s        its strength K = s g h_SWL (default 0.25)
 //
 // The terms are pure functions of a pair's quantities; ac_3D fills the
 // per-run constants `xt` at the start of every sweep.
 #pragma once
+
+#include <cmath>
 
 #include "../common/settings.h"
 
@@ -17,12 +25,24 @@ inline fm::RealSetting density_diffusion_setting{
     "delta of the density diffusion term (Molteni & Colagrossi 2009) with its hydrostatic part "
     "removed (Antuono et al. 2012); 0 is off, 0.1 the usual value"};
 
+inline fm::WordSetting wall_force_setting{
+    "wall_force", "model", {"model", "kajtar"},
+    "model: the boundary model's own wall force; kajtar: the conservative force of Monaghan & "
+    "Kajtar (2009) between water and wall particles (in place of the repulsive force, or in "
+    "addition to the pressure of dynamic boundary particles)"};
+inline fm::RealSetting wall_force_scale_setting{
+    "wall_force_scale", 0.25, 0.0, 100.0,
+    "strength of the kajtar wall force, K = wall_force_scale * g * h_SWL"};
+
 // Per-run constants of the extension terms, and the run's flags of the
 // dynamic-boundary model (zero-filled with the rest of the state).
 struct ExtensionConstants {
     bool diffusion;       // density diffusion on
     float diff_coef;      // delta * h * c0
     float diff_hydro;     // rho0 * g_z / c0^2: the hydrostatic density gradient, per metre of z
+    bool kajtar;          // conservative wall force on
+    float kaj_K;          // its strength K (m^2/s^2)
+    float one_over_h;
     bool walls_set;       // dynamic boundaries: wall densities taken from the water (once a run)
     bool gathering;       // the sweep only gathers the water's pressure at the walls
 };
@@ -41,6 +61,24 @@ inline float density_diffusion_pair(float rho_i, float rho_j, float dz, float r_
                                     float eta2, const ExtensionConstants& c) {
     const float psi = (rho_j - rho_i) + c.diff_hydro * dz;
     return c.diff_coef * (2.0f * psi) * (-r_grad / (rr2 + eta2));
+}
+
+// Conservative wall force on water particle a from wall particle b, after
+// Monaghan & Kajtar (2009): central, a function of the distance alone, so
+// that it derives from a potential and creates no energy:
+//   f_a = K w(q) r_ab / r^2 * 2 m_b / (m_a + m_b),  w(q) = (1 + 2q)(1 - q/2)^4,
+// q = r/h < 2 (the Wendland shape, w(0) = 1). (dx, dy, dz) = r_a - r_b.
+struct WallForce {
+    float fx, fy, fz;
+};
+inline WallForce kajtar_wall_force(float dx, float dy, float dz, float rr2, float m_a, float m_b,
+                                   const ExtensionConstants& c) {
+    const float q = std::sqrt(rr2) * c.one_over_h;
+    const float t = 1.0f - 0.5f * q;
+    const float t2 = t * t;
+    const float w = q < 2.0f ? (1.0f + 2.0f * q) * (t2 * t2) : 0.0f;
+    const float s = c.kaj_K * w / rr2 * (2.0f * m_b / (m_a + m_b));
+    return {s * dx, s * dy, s * dz};
 }
 
 }  // namespace sol
