@@ -1,6 +1,9 @@
 // The interaction sweep: per-particle quantities, the walk over the cells
 // (half stencil of thirteen cells ahead, the cell itself, and the periodic
 // pairing of the last and first rows in y), and the rates for the step.
+#include <string>
+
+#include "../common/fault.h"
 #include "dynamic_boundary.h"
 #include "pair_loop.h"
 #include "state.h"
@@ -156,6 +159,10 @@ void ac_3D() {
     xt.diff_coef = static_cast<float>(density_diffusion_setting.value()) * cp.h * cp.cs0;
     xt.diff_hydro = cp.rho0 * dr.grz / (cp.cs0 * cp.cs0);
     xt.kajtar = wall_force_setting.value() == "kajtar";
+    if (xt.kajtar && cp.i_BC_kind != 2)
+        fm::die("FLUXMARE_3D: SETTINGS: wall_force = kajtar needs dynamic boundary particles "
+                "(i_BC_kind = 2 in INDAT); this case has i_BC_kind = " +
+                std::to_string(cp.i_BC_kind));
     xt.kaj_K = static_cast<float>(wall_force_scale_setting.value()) * dr.g * cp.h_SWL;
     xt.one_over_h = 1.0f / cp.h;
 

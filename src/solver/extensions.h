@@ -4,10 +4,11 @@
 //   density_diffusion = delta   density diffusion of the delta-SPH scheme
 //                               (0: off; 0.1 is the usual value)
 //   wall_force = kajtar         a conservative wall force (Monaghan & Kajtar
-//                               2009) between water and wall particles: in
-//                               place of the repulsive force of the
-//                               repulsive-force model, in addition to the
-//                               wall pressure of dynamic boundaries
+//                               2009) between water and wall particles, in
+//                               addition to the wall pressure of dynamic
+//                               boundaries (refused under the repulsive-force
+//                               model: its single wall layer lets water pass
+//                               between the wall particles)
 //   wall_force_scale = s        its strength K = s g h_SWL (default 0.25)
 //
 // The terms are pure functions of a pair's quantities; ac_3D fills the
@@ -27,9 +28,9 @@ inline fm::RealSetting density_diffusion_setting{
 
 inline fm::WordSetting wall_force_setting{
     "wall_force", "model", {"model", "kajtar"},
-    "model: the boundary model's own wall force; kajtar: the conservative force of Monaghan & "
-    "Kajtar (2009) between water and wall particles (in place of the repulsive force, or in "
-    "addition to the pressure of dynamic boundary particles)"};
+    "model: the boundary model's own wall force; kajtar: with dynamic boundary particles, the "
+    "conservative force of Monaghan & Kajtar (2009) between water and wall particles in addition "
+    "to their pressure"};
 inline fm::RealSetting wall_force_scale_setting{
     "wall_force_scale", 0.25, 0.0, 100.0,
     "strength of the kajtar wall force, K = wall_force_scale * g * h_SWL"};

@@ -412,12 +412,7 @@ struct MonaghanBoundary {
     template <bool same_cell>
     static void fluid_boundary(const PairQ& q) {
         float fx, fy, fz;
-        if (xt.kajtar) {
-            const WallForce f = kajtar_wall_force(q.dx, q.dy, q.dz, q.rr2, pa.pm[q.i], pa.pm[q.j], xt);
-            fx = f.fx, fy = f.fy, fz = f.fz;
-        } else {
-            MonaghanBC_3D(q.i, q.j, q.dx, q.dy, q.dz, q.dot, q.du, q.dv, q.dw, fx, fy, fz);
-        }
+        MonaghanBC_3D(q.i, q.j, q.dx, q.dy, q.dz, q.dot, q.du, q.dv, q.dw, fx, fy, fz);
         const float s = (cp.visc_wall * sw.pVol[q.i]) *
                         ((q.dx * q.frx + q.dy * q.fry + q.dz * q.frz) / (q.rr2 + cp.eta2));
         sw.ax[q.i] += fx + s * q.du;
@@ -429,14 +424,7 @@ struct MonaghanBoundary {
     static void boundary_fluid(const PairQ& q) {
         if constexpr (!same_cell) {
             float fx, fy, fz;
-            if (xt.kajtar) {
-                const WallForce f =
-                    kajtar_wall_force(-q.dx, -q.dy, -q.dz, q.rr2, pa.pm[q.j], pa.pm[q.i], xt);
-                fx = f.fx, fy = f.fy, fz = f.fz;
-            } else {
-                MonaghanBC_3D(q.j, q.i, -q.dx, -q.dy, -q.dz, q.dot, -q.du, -q.dv, -q.dw, fx, fy,
-                              fz);
-            }
+            MonaghanBC_3D(q.j, q.i, -q.dx, -q.dy, -q.dz, q.dot, -q.du, -q.dv, -q.dw, fx, fy, fz);
             const float s = (cp.visc_wall * sw.pVol[q.j]) *
                             ((q.dx * q.frx + q.dy * q.fry + q.dz * q.frz) / (q.rr2 + cp.eta2));
             sw.ax[q.j] += fx - s * q.du;
