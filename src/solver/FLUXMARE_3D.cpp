@@ -275,8 +275,12 @@ int main(int argc, char** argv) {
     divide_3D(1, cp.nbf, 1);
     keep_list_3D();
 
-    if (restart_option.given()) continue_from(find_restart_point(restart_option.value()));
-    else run_output.start();
+    if (restart_option.given()) {
+        continue_from(find_restart_point(restart_option.value()));
+        run_output.resume(dr.time);
+    } else {
+        run_output.start();
+    }
     const bool restart_points = restart_points_option.given();
 
     const float bdr_t1 = cpu_seconds();

@@ -8,6 +8,9 @@
 // units alone.
 #pragma once
 
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -29,24 +32,40 @@ public:
     // collections with the piece IPART.vtp at time 0, and the gauge table
     // with its first row.
     void start() {
-        vtk_ = fm::vtk_output_setting.value();
-        interval_ = fm::gauge_interval_setting.value();
-        gauges_ = interval_ > 0.0;
-        if (!vtk_ && !gauges_) return;
-        kind_.assign(static_cast<size_t>(cp.np) + 1, fm::fluid);
+        if (!configure()) return;
         if (vtk_) {
-            part_.begin("PART.pvd");
-            det_.begin("DETPART.pvd");
             piece("IPART", 0.0f);
             part_.add(0.0, "IPART.vtp");
         }
         if (gauges_) {
-            idx_.assign(static_cast<size_t>(cp.np) + 1, 0);
             table_.open("GAUGES.csv");
-            table_.text(fm::gauge_header(fm::gauge_elevation_setting.value(), fm::gauge_pressure_setting.value()) +
-                        "\n");
+            table_.text(header() + "\n");
             row(0.0f, 0, 0);
-            since_ = 0.0;
+        }
+    }
+
+    // After the state of a restart point is loaded, with the driver's clock
+    // `time` of that state: the collections and the gauge table keep what
+    // the earlier run wrote before that time (not its final piece EPART.vtp)
+    // and go on from there. A table with other gauges is begun anew.
+    void resume(float time) {
+        if (!configure()) return;
+        if (vtk_) {
+            part_.keep_before(time);
+            det_.keep_before(time);
+        }
+        if (gauges_) {
+            std::vector<std::string> rows;
+            std::ifstream in("GAUGES.csv");
+            std::string line;
+            if (std::getline(in, line) && line == header())
+                while (std::getline(in, line))
+                    if (static_cast<float>(std::strtod(line.c_str(), nullptr)) < time) rows.push_back(line);
+            in.close();
+            table_.open("GAUGES.csv");
+            table_.text(header() + "\n");
+            for (const std::string& r : rows) table_.text(r + "\n");
+            table_.flush();
         }
     }
 
@@ -87,6 +106,27 @@ public:
     }
 
 private:
+    // The keys of SETTINGS; tables sized for the case. False when no added
+    // output is asked for.
+    bool configure() {
+        vtk_ = fm::vtk_output_setting.value();
+        interval_ = fm::gauge_interval_setting.value();
+        gauges_ = interval_ > 0.0;
+        if (!vtk_ && !gauges_) return false;
+        kind_.assign(static_cast<size_t>(cp.np) + 1, fm::fluid);
+        if (vtk_) {
+            part_.begin("PART.pvd");
+            det_.begin("DETPART.pvd");
+        }
+        if (gauges_) idx_.assign(static_cast<size_t>(cp.np) + 1, 0);
+        since_ = 0.0;
+        return true;
+    }
+
+    std::string header() const {
+        return fm::gauge_header(fm::gauge_elevation_setting.value(), fm::gauge_pressure_setting.value());
+    }
+
     // A collection file kept valid after every entry: the closing lines are
     // written after each entry and overwritten by the next. The file is
     // created with its first entry.
@@ -102,6 +142,24 @@ private:
             f_.flush();
         }
         void close() { f_.close(); }
+
+        // Rewrites an existing collection with its entries before `time`,
+        // the final piece left out.
+        void keep_before(float time) {
+            std::vector<std::pair<double, std::string>> kept;
+            std::ifstream in(name_);
+            for (std::string l; std::getline(in, l);) {
+                const size_t t = l.find("timestep=\""), f = l.find("file=\"");
+                if (l.find("<DataSet") == std::string::npos || t == std::string::npos || f == std::string::npos)
+                    continue;
+                const double at = std::strtod(l.c_str() + t + 10, nullptr);
+                const std::string file = l.substr(f + 6, l.find('"', f + 6) - (f + 6));
+                if (static_cast<float>(at) < time && file != "EPART.vtp") kept.push_back({at, file});
+            }
+            in.close();
+            std::remove(name_.c_str());
+            for (const auto& e : kept) add(e.first, e.second);
+        }
 
     private:
         void create() {

@@ -158,6 +158,27 @@ TEST_F(Series, PlotsAndSideViewArePictures) {
     EXPECT_FALSE(dir->has("PART_0003.png.water.bin"));
 }
 
+// A run continued from a restart point carries on its series and gauge
+// table: they end as those of the uninterrupted run, piece for piece.
+TEST(SeriesRestart, ContinuedRunEndsWithTheSameSeriesAndGauges) {
+    setenv("OMP_NUM_THREADS", "1", 1);
+    ScratchDir d("post-series-restart");
+    ASSERT_EQ(run_generator(d.path(), answers).status, 0);
+    spit(d / "SETTINGS", settings);
+    const RunResult whole = run_in(d.path(), FM_SOLVER_EXE, "", "--restart-points");
+    ASSERT_EQ(whole.status, 0) << whole.err;
+    std::vector<std::pair<std::string, std::string>> files;
+    for (const auto& e : fs::directory_iterator(d.path())) {
+        const std::string n = e.path().filename().string(), x = e.path().extension().string();
+        if (x == ".vtp" || x == ".pvd" || n == "GAUGES.csv") files.push_back({n, slurp(e.path())});
+    }
+    ASSERT_GE(files.size(), 10u);
+    const RunResult cont = run_in(d.path(), FM_SOLVER_EXE, "", "--restart PART_0002");
+    ASSERT_EQ(cont.status, 0) << cont.err;
+    EXPECT_NE(cont.out.find("Continuing from the restart point RESTART_0002"), std::string::npos) << cont.out;
+    for (const auto& f : files) EXPECT_TRUE(slurp(d / f.first) == f.second) << f.first << " differs";
+}
+
 // Without SETTINGS the solver writes exactly its specified files.
 TEST(SeriesWithoutSettings, SolverWritesNoneOfTheAddedFiles) {
     setenv("OMP_NUM_THREADS", "1", 1);
