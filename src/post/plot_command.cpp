@@ -117,7 +117,7 @@ int cmd_plot(const Args& args) {
     if (cols.size() < 8 || cols[0] != "time_s" || cols[2] != "front_x_m")
         fm::die("FLUXMAREpost plot: " + table + ": line 1: expected the header of a gauge table, found \"" + header +
                 "\"");
-    double ep0 = 0;
+    double ep0 = 0, front_max = 0;
     int rows = 0;
     while (std::getline(in, first)) {
         const std::vector<std::string> v = split_csv(first);
@@ -125,6 +125,7 @@ int cmd_plot(const Args& args) {
             fm::die("FLUXMAREpost plot: " + table + ": line " + std::to_string(rows + 2) + ": expected " +
                     std::to_string(cols.size()) + " fields, found " + std::to_string(v.size()));
         if (rows == 0) ep0 = std::atof(v[5].c_str());
+        if (!v[2].empty()) front_max = std::max(front_max, std::atof(v[2].c_str()));
         ++rows;
     }
     if (rows == 0) fm::die("FLUXMAREpost plot: " + table + ": the table has no rows");
@@ -133,7 +134,7 @@ int cmd_plot(const Args& args) {
     if (stem.size() > 4 && stem.compare(stem.size() - 4, 4, ".csv") == 0) stem.resize(stem.size() - 4);
     const std::string q = gp_quote(table);
     std::vector<std::string> made;
-    std::string gp = "set datafile separator ','\nset terminal pngcairo size 1000,640 font 'sans,12'\n"
+    std::string gp = "set datafile separator ','\nset terminal pngcairo size 1000,640 font 'sans,12' noenhanced\n"
                      "set grid\nset key top left\nset xlabel 'time (s)'\n";
     gp += "set output " + gp_quote(stem + "_front.png") + "\nset ylabel 'surge front: largest x of the water (m)'\n"
           "plot " + q + " using 1:3 with linespoints pt 7 ps 0.5 title 'front'\n";
@@ -164,7 +165,10 @@ int cmd_plot(const Args& args) {
         const Column col = initial_column();
         const double g = 9.81;
         const CaseInfo ci = read_indat();
+        const double zmax = std::max(4.11, (front_max + 0.5 * ci.dx - col.x_wall) / col.a);
         char b[512];
+        std::snprintf(b, sizeof b, "set xrange [0:*]\nset yrange [1:%.4g]\n", 1.0 + 1.1 * (zmax - 1.0));
+        gp += b;
         std::snprintf(b, sizeof b,
                       "set output 'FRONT_martin_moyce.png'\nset key top left\n"
                       "set xlabel 'T = t sqrt(g H) / a'\nset ylabel 'Z = front distance from the wall / a'\n"
@@ -173,13 +177,16 @@ int cmd_plot(const Args& args) {
         gp += b;
         gp += "$mm << EOD\n";
         for (const auto& r : martin_moyce) {
-            std::snprintf(b, sizeof b, "%.2f %.2f\n", r[0], r[1]);
+            std::snprintf(b, sizeof b, "%.2f,%.2f\n", r[0], r[1]);
             gp += b;
         }
         gp += "EOD\n";
+        // Ritter (1892): the front of an ideal dam break on a dry bed runs at
+        // 2 sqrt(g H), Z = 1 + 2 T.
         std::snprintf(b, sizeof b,
-                      "plot $mm using 1:2 with points pt 7 ps 1.5 title 'Martin & Moyce (1952)', %s using "
-                      "($1*%.9g):(($3+%.9g)/%.9g) with lines lw 2 title 'FLUXMARE'\nunset title\n",
+                      "plot $mm using 1:2 with points pt 7 ps 1.5 title 'Martin & Moyce (1952)', 1 + 2 * x with "
+                      "lines dt 2 lw 1.5 title 'Ritter (1892): Z = 1 + 2T', %s using ($1*%.9g):(($3+%.9g)/%.9g) "
+                      "with lines lw 2 title 'FLUXMARE'\nunset title\n",
                       q.c_str(), std::sqrt(g * col.height) / col.a, 0.5 * ci.dx - col.x_wall, col.a);
         gp += b;
         made.push_back("FRONT_martin_moyce.png");
@@ -278,11 +285,11 @@ int cmd_image(const Args& args) {
     const double ps = std::max(0.15, 0.95 * ci.dx * px_per_m / 7.0);
     char b[2048];
     std::snprintf(b, sizeof b,
-                  "set terminal pngcairo size %d,%d font 'sans,12'\nset output %s\n"
+                  "set terminal pngcairo size %d,%d font 'sans,12' noenhanced\nset output %s\n"
                   "set size ratio -1\nset xrange [%.9g:%.9g]\nset yrange [%.9g:%.9g]\n"
                   "set xlabel 'x (m)'\nset ylabel 'z (m)'\nset cblabel 'speed (m/s)'\n"
                   "set cbrange [0:%.9g]\nset palette rgbformulae 22,13,-31\nunset key\n"
-                  "set title '%s   t = %.6g s' noenhanced\n",
+                  "set title '%s   t = %.6g s'\n",
                   width, height, gp_quote(png).c_str(), xmin - 0.02 * span_x, xmax + 0.02 * span_x,
                   zmin - 0.02 * span_z, zmax + 0.02 * span_z, vmax > 0 ? vmax : 1.0, name.c_str(), ref.time);
     std::string gp = b;

@@ -158,6 +158,9 @@ TEST(Box, ExampleCases) {
     } rows[] = {
         {"dambreak.answers", 6100, 6100 + 7200, true},
         {"dynamic_boundary.answers", 12000, 12000 + 7200, false},
+        // The demo's column: box 0.8 x 0.1 x 0.5 (40 x 5 x 25), walls
+        // 2 (41 x 26) + 2 (6 x 26) + 41 x 6 = 2690, water 10 x 4 x 20.
+        {"dambreak_martin_moyce.answers", 2690, 2690 + 800, true},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.file);
