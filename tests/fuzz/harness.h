@@ -33,9 +33,19 @@ inline void remove_scratch() {
 
 // Paths among libFuzzer's arguments (corpus directories, inputs, artifact
 // prefix, dictionary) made absolute, since the target changes directory.
+// The program itself cannot be (libFuzzer refuses a changed argv[0]): with
+// -fork, which runs it again, name it by an absolute path.
 inline void absolute_paths(int* argc, char*** argv) {
     static std::vector<std::string> kept;
     kept.reserve(static_cast<size_t>(*argc));
+    const std::string self = (*argv)[0];
+    bool forks = false;
+    for (int i = 1; i < *argc; ++i) forks = forks || std::string((*argv)[i]).rfind("-fork=", 0) == 0;
+    if (forks && self[0] != '/' && self.find('/') != std::string::npos) {
+        std::fprintf(stderr, "with -fork, run the target by its absolute path (%s)\n",
+                     fs::absolute(self).lexically_normal().c_str());
+        std::exit(2);
+    }
     for (int i = 1; i < *argc; ++i) {
         std::string a = (*argv)[i];
         std::string prefix;

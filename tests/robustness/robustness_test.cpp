@@ -430,6 +430,34 @@ const std::vector<Row> kRows = {
          return v;
      }},
 
+    {"indat_gamma_beyond_int", "driver, item 5", "nint(gamma) overflows the integer range (fuzz_INDAT)",
+     [](Bench& b) {
+         Verdict v;
+         if (!prepare(v, b, small_dambreak())) return v;
+         std::vector<std::string> indat = fmtest::lines_of(b / "INDAT");
+         indat.at(11) = "2.2e11";  // gamma
+         std::string text;
+         for (const std::string& l : indat) text += l + "\n";
+         spit(b / "INDAT", text);
+         refused(v, b.solve(), {"INDAT", "line 12"});
+         return v;
+     }},
+
+    {"diverged_run_leaves_no_final_state", "driver, item 5",
+     "a stopped, diverged run writes EPART and ESCAL as a finished run does (campaign)",
+     [](Bench& b) {
+         Verdict v;
+         if (!prepare(v, b, small_dambreak())) return v;
+         std::string ipart = slurp(b / "IPART");
+         ipart.replace(5 * 16, 16, " -1.00000000E+29");  // wp of the first wall particle
+         spit(b / "IPART", ipart);
+         const Outcome r = b.solve();
+         refused(v, r, {"FLUXMARE_3D"});
+         v.need(!b.has("EPART") && !b.has("ESCAL"),
+                "a run that failed leaves no final state under the names of a finished run");
+         return v;
+     }},
+
     {"long_answer_with_control_bytes", "genrobust, item 9", nullptr,
      [](Bench& b) {
          Verdict v;
