@@ -100,13 +100,14 @@ std::string step_limit() {
     if (dr.dt1 <= dr.dt2 && dr.i_fmax >= 1 && dr.i_fmax <= cp.np) {
         const int k = dr.i_fmax;
         const float ax = sw.ax[k] + dr.grx, ay = sw.ay[k] + dr.gry, az = sw.az[k] + dr.grz;
-        l << "the force limit sqrt(h/|a+g|) =" << dr.dt1 << "s decides, with |a+g| ="
+        l << "the step is a tenth of the force limit sqrt(h/|a+g|) =" << dr.dt1 << "s, with |a+g| ="
           << std::sqrt(ax * ax + ay * ay + az * az) << "m/s^2 on" << state_of(k);
     } else {
         int k = cp.nstart;
         for (int i = cp.nstart; i <= cp.np; ++i)
             if (pa.cs[i] > pa.cs[k]) k = i;
-        l << "the sound-speed and viscous limit h/(cs + h*visc_dt) =" << dr.dt2 << "s decides, with visc_dt ="
+        l << "the step is a tenth of the sound-speed and viscous limit h/(cs + h*visc_dt) =" << dr.dt2
+          << "s, with visc_dt ="
           << dr.visc_dt << "1/s and the largest speed of sound cs =" << pa.cs[k] << "m/s on" << state_of(k);
     }
     return l.str();

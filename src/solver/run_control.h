@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cmath>
@@ -108,7 +109,8 @@ inline const char* signal_name(int sig) { return sig == SIGINT ? "SIGINT" : sig 
 
 // -------------------------------------------------------- progress line
 
-// One line on standard error, rewritten in place about twice a second:
+// One line on standard error, drawn after the first step and rewritten in
+// place about twice a second:
 // simulated time, share of tmax, steps and particle-steps per second of
 // wall-clock time, and the time left at the rate so far. Shown only while
 // standard error is a terminal.
@@ -129,9 +131,9 @@ public:
         ++steps_;
         if (!on_) return;
         const clock::time_point now = clock::now();
-        if (now - last_ < std::chrono::milliseconds(500)) return;
+        if (steps_ > 1 && now - last_ < std::chrono::milliseconds(500)) return;
         last_ = now;
-        const double wall = std::chrono::duration<double>(now - begin_).count();
+        const double wall = std::max(1e-9, std::chrono::duration<double>(now - begin_).count());
         const double sim_rate = (time - t0_) / wall;
         const double left = sim_rate > 0.0 ? (tmax_ - time) / sim_rate : -1.0;
         char eta[32] = "--:--:--";

@@ -409,6 +409,21 @@ const std::vector<Row> kRows = {
          return v;
      }},
 
+    {"time_step_collapse", "driver, item 6", nullptr,
+     [](Bench& b) {
+         // The first variable step (about 2.7e-4 s) lies below the fraction
+         // of the initial step (3e-4 s) that SETTINGS allows.
+         Verdict v;
+         if (!prepare(v, b, set_answer(small_dambreak(), "time step (s", "1.0e-4 1"))) return v;
+         std::istringstream in(slurp(b / "INDAT"));
+         std::string indat, line;
+         for (int n = 1; std::getline(in, line); ++n) indat += (n == 29 ? "3.0e-4" : line) + "\n";
+         spit(b / "INDAT", indat);
+         spit(b / "SETTINGS", "dt_collapse_fraction = 0.99\n");
+         refused(v, b.solve(), {"time step has collapsed", "after step 1", "particle"});
+         return v;
+     }},
+
     {"empty_indat", "driver, item 9", nullptr,
      [](Bench& b) {
          Verdict v;
