@@ -50,10 +50,18 @@ void check_limits_3D() {
         gr.zmax = gr.zmax0 + n * (2.0f * cp.h);
         gr.ncz = n > capacity.ncell_max ? capacity.ncell_max + 1 : fm::itrunc((gr.zmax - gr.zmin) * cp.one_over_2h) + 1;
         const long long nct = static_cast<long long>(gr.nsheet) * gr.ncz;
-        if (nct > capacity.ncell_max)
-            fm::die("FLUXMARE_3D: the fluid has risen to z = " + fm::fmt_real(zmax_f) +
-                    " at time " + fm::fmt_real(dr.time) + ": the cell grid would need more than " +
-                    std::to_string(capacity.ncell_max) + " cells");
+        if (nct > capacity.ncell_max) {
+            // Far above the tank: name the particle and its state.
+            int k = cp.nbp1;
+            for (int i = cp.nbp1; i <= cp.np; ++i)
+                if (pa.zp[i] == zmax_f) k = i;
+            fm::Line l;
+            l << "FLUXMARE_3D: particle" << k << "has risen to z =" << zmax_f << "m at time" << dr.time
+              << "s (step" << dr.itime << "), at x, y =" << pa.xp[k] << pa.yp[k] << "m with velocity" << pa.up[k]
+              << pa.vp[k] << pa.wp[k] << "m/s: the run has blown up or left the tank upward; the cell grid would need more than"
+              << capacity.ncell_max << "cells";
+            fm::die(l.str());
+        }
         gr.nct = static_cast<int>(nct);
         // Added cells hold no boundary particle; their runs stay contiguous.
         for (int ic = gr.nct0 + 1; ic <= gr.nct; ++ic) {

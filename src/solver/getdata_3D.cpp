@@ -133,6 +133,26 @@ void read_indat() {
     if (cp.nbf < 0 || cp.nbf > cp.nb)
         fm::die("INDAT: line 27: expected a fixed boundary count nbf from 0 to nb = " +
                 std::to_string(cp.nb) + ", found " + std::to_string(cp.nbf));
+    // Values outside their meaning, which no run could use.
+    for (int k = 1; k <= 3; ++k)
+        if (cp.i_periodicOBs[k] != 0 && cp.i_periodicOBs[k] != 1)
+            fm::die("INDAT: line " + std::to_string(5 + k) + ": expected a periodicity flag i_periodicOBs(" +
+                    std::to_string(k) + ") of 0 or 1, found " + std::to_string(cp.i_periodicOBs[k]));
+    if (cp.ivar_dt != 0 && cp.ivar_dt != 1)
+        fm::die("INDAT: line 28: expected a variable time step flag ivar_dt of 0 or 1, found " +
+                std::to_string(cp.ivar_dt));
+    const struct {
+        int line;
+        const char* what;
+        float value;
+    } positive[] = {{11, "an equation-of-state constant B > 0", cp.B},
+                    {15, "a reference density rho0 > 0", cp.rho0},
+                    {24, "a smoothing length h > 0", cp.h},
+                    {29, "a time step dt > 0", cp.dt}};
+    for (const auto& v : positive)
+        if (!(v.value > 0.0f) || !std::isfinite(v.value))
+            fm::die("INDAT: line " + std::to_string(v.line) + ": expected " + v.what + ", found " +
+                    fm::fmt_real(v.value));
 
     size_tables_for_case(cp.np, cp.nb, cp.i_BC_kind);
 

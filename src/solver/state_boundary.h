@@ -6,6 +6,8 @@
 
 namespace sol {
 
+// Set at loading; the rows of a paddle follow its position (recomputed
+// after every paddle move, and after a restart point is read).
 struct BoundaryGeometry {
     float *xn, *yn, *zn;
     float *xt1, *yt1, *zt1;

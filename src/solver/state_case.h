@@ -6,6 +6,8 @@
 
 namespace sol {
 
+// [persists] dt (the variable step changes it); every other value is set
+// at loading and kept for the run.
 struct CaseParams {
     // INDAT
     int i_kernel, i_algorithm, i_shepard, i_visc, i_BC_kind;
@@ -27,7 +29,8 @@ struct CaseParams {
     float xout, yout, zout;
 };
 
-// Driver variables and the values the step and its units share.
+// Driver variables and the values the step and its units share: all
+// [persists] except ipoute and visc_dt, [scratch] of one step.
 struct Driver {
     float time;
     int itime;

@@ -6,6 +6,9 @@
 
 namespace sol {
 
+// [persists] the grid top zmax, ncz, nct (the limits check grows it); the
+// box, the offsets and the saved list 1 are set at loading; the lists are
+// [scratch], rebuilt by every stage.
 struct Grid {
     float xmin, xmax, ymin, ymax, zmin, zmax, zmax0;
     int ncx, ncy, ncz, nsheet, nct, nct0;

@@ -8,6 +8,9 @@ namespace sol {
 constexpr int nfreq_cap = 1000;  // component tables hold entries 0..1000 (nfreq <= 999)
 constexpr int nrb_cap = 1000;    // wedge measurements (i_RBend <= 1000)
 
+// [persists] kfreq, kfreq_next (paddle components); the rest is loaded
+// from the case files (start positions from IPART) and kept for the run.
+// Gate positions persist in the particle state.
 struct MovingObjects {
     // gate
     int i_gate, gate_start, gate_end;

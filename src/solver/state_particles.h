@@ -1,5 +1,9 @@
 // Solver state: the particle set, its saved copy, the rates and the work
 // arrays of the interaction sweep. Numbered 1..np (element 0 unused).
+//
+// [persists] marks what is carried from one step to the next: the content
+// of a restart point (restart.h saves exactly these) and of a halo.
+// [scratch] is rebuilt within every step before it is read.
 #pragma once
 
 #include "state_case.h"
@@ -7,17 +11,20 @@
 namespace sol {
 
 struct Particles {
+    // [persists] state of the particles (cs is rebuilt by every sweep, but
+    // saved too: boundary rows below nstart keep their value)
     float *xp, *yp, *zp;
     float *up, *vp, *wp;
     float *rhop, *p, *pm;
     float *cs, *TEp;
     float *vort_x, *vort_y, *vort_z;
     int *iflag;
-    // state saved at the start of a step
+    // state saved at the start of a step: [persists] under the Verlet step
+    // (state n-1), [scratch] of one step under the predictor-corrector
     float *xo, *yo, *zo;
     float *uo, *vo, *wo;
     float *rhoo, *TEo;
-    // rates handed to the step
+    // [scratch] rates handed to the step
     float *dxdt, *dydt, *dzdt;
     float *dudt, *dvdt, *dwdt;
     float *drhodt, *dTEdt;
@@ -64,6 +71,8 @@ struct Particles {
 
 // Work arrays of the interaction sweep.
 struct SweepWork {
+    // [scratch] sums of one sweep (sum_wab, rhop_sum are read by the
+    // density filter right after the step that formed them)
     float *pr, *pVol;
     float *ax, *ay, *az;
     float *ar;
@@ -73,8 +82,12 @@ struct SweepWork {
     float *dvdx, *dvdy, *dvdz;
     float *dwdx, *dwdy, *dwdz;
     float *sum_wab, *rhop_sum;
+    // [persists] vorticity sums of the latest snapshot step: every later
+    // snapshot writes them
     float *vor_vz, *vor_wy, *vor_wx;
     float *vor_uz, *vor_uy, *vor_vx;
+    // [persists] SPS stresses of the latest rate completion, read by the
+    // next sweep
     float *tau_xx, *tau_xy, *tau_xz;
     float *tau_yy, *tau_yz, *tau_zz;
 

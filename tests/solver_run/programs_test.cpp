@@ -735,6 +735,22 @@ TEST(SolverLoading, RefusesBadCaseFilesWithOneLineNamingFileAndLine) {
          {"INDAT: line 24", "h", "0.1.7"}},
         {"real count", [](const ScratchDir& d) { set_line(d / "INDAT", 25, "12.5"); },
          {"INDAT: line 25", "an integer", "np"}},
+        // Values outside their meaning.
+        {"periodicity flag", [](const ScratchDir& d) { set_line(d / "INDAT", 7, "2"); },
+         {"INDAT: line 7", "i_periodicOBs(2)", "found 2"}},
+        {"variable step flag", [](const ScratchDir& d) { set_line(d / "INDAT", 28, "-1"); },
+         {"INDAT: line 28", "ivar_dt", "found -1"}},
+        {"zero time step", [](const ScratchDir& d) { set_line(d / "INDAT", 29, "0.0"); },
+         {"INDAT: line 29", "dt > 0", "found 0.0"}},
+        {"negative smoothing length", [](const ScratchDir& d) { set_line(d / "INDAT", 24, "-0.1"); },
+         {"INDAT: line 24", "h > 0", "found -0.1"}},
+        {"zero B", [](const ScratchDir& d) { set_line(d / "INDAT", 11, "0"); }, {"INDAT: line 11", "B > 0"}},
+        {"zero rho0", [](const ScratchDir& d) { set_line(d / "INDAT", 15, "0.0"); }, {"INDAT: line 15", "rho0 > 0"}},
+        {"IPART field not a number", [](const ScratchDir& d) { replace_field(d / "IPART", 3, 8, "             NaN"); },
+         {"IPART: line 3", "finite number in field 8 (p"}},
+        {"IPART longer than np", [&](const ScratchDir& d) {
+             spit(d / "IPART", slurp(d / "IPART") + lines_of(d / "IPART").back() + "\n");
+         }, {"IPART: line " + std::to_string(np + 1), "end of the file after the np = " + n}},
         {"missing IPART", [](const ScratchDir& d) { fs::remove(d / "IPART"); }, {"IPART: line 1"}},
         {"short IPART", [&](const ScratchDir& d) { keep_lines(d / "IPART", np - 1); },
          {"IPART: line " + n, "end of file"}},
