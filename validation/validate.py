@@ -180,7 +180,7 @@ def gnuplot(script, png):
     if shutil.which("gnuplot") is None:
         print(f"  (gnuplot not found: {png} not drawn; scripts/ensure-tools.sh gnuplot installs it)")
         return
-    subprocess.run(["gnuplot"], input=f"set terminal pngcairo size 900,600\nset output '{png}'\n"
+    subprocess.run(["gnuplot"], input=f"set terminal pngcairo noenhanced size 900,600\nset output '{png}'\n"
                    + script, text=True, check=False)
 
 
