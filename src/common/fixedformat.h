@@ -3,6 +3,7 @@
 // (width 18, 10 digits), right-justified and padded with blanks.
 #pragma once
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -24,18 +25,27 @@ inline void format_e(char* out, double v, int width, int digits) {
     } else if (v == 0.0) {
         std::snprintf(body, sizeof body, "0.%0*dE+00", digits, 0);
     } else {
-        // d.ddd...e+XX with `digits` significant digits, rounded by printf.
+        // d.ddd...e+XX with `digits` significant digits, correctly rounded
+        // (the text of printf's "%.*e", without its cost per value).
         char sci[64];
-        std::snprintf(sci, sizeof sci, "%.*e", digits - 1, std::fabs(v));
+        const std::to_chars_result r =
+            std::to_chars(sci, sci + sizeof sci - 1, std::fabs(v), std::chars_format::scientific, digits - 1);
+        *r.ptr = '\0';
         // sci = "D.DDDDDDDe+XX"; mantissa digits are sci[0] and sci[2..].
-        char mant[32];
-        int m = 0;
-        mant[m++] = sci[0];
-        for (int i = 2; i < digits + 1; ++i) mant[m++] = sci[i];
-        mant[m] = '\0';
-        int e10 = std::atoi(std::strchr(sci, 'e') + 1) + 1;
-        std::snprintf(body, sizeof body, "%s0.%sE%c%02d", v < 0 ? "-" : "", mant,
-                      e10 < 0 ? '-' : '+', std::abs(e10));
+        char* b = body;
+        if (v < 0) *b++ = '-';
+        *b++ = '0';
+        *b++ = '.';
+        *b++ = sci[0];
+        for (int i = 2; i < digits + 1; ++i) *b++ = sci[i];
+        const int e10 = std::atoi(std::strchr(sci, 'e') + 1) + 1;
+        *b++ = 'E';
+        *b++ = e10 < 0 ? '-' : '+';
+        const int a = std::abs(e10);
+        if (a >= 100) *b++ = static_cast<char>('0' + a / 100);
+        *b++ = static_cast<char>('0' + a / 10 % 10);
+        *b++ = static_cast<char>('0' + a % 10);
+        *b = '\0';
     }
     // right-justify; the body never exceeds the field for a float
     int len = static_cast<int>(std::strlen(body));

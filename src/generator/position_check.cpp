@@ -26,10 +26,14 @@ namespace {
 
 // Hash table of cells (over three slots per particle, a power of two) and
 // the per-particle lists, sized from the case at the check.
+struct Slot {
+    int kx, ky, kz;
+    int head, tail;  // particle list, 0 = empty slot
+};
+
 struct CellTable {
     unsigned mask = 0;
-    std::vector<int> kx, ky, kz;
-    std::vector<int> head, tail;  // particle lists, 0 = empty slot
+    std::vector<Slot> slot;  // one cache line or less per probe
     std::vector<int> next;
     std::vector<std::array<int, 3>> cell_of;
     std::vector<char> in_grid;
@@ -40,11 +44,7 @@ struct CellTable {
         while (slots < 3 * static_cast<std::size_t>(np)) slots *= 2;
         const std::size_t rows = static_cast<std::size_t>(np) + 1;
         try {
-            kx.assign(slots, 0);
-            ky.assign(slots, 0);
-            kz.assign(slots, 0);
-            head.assign(slots, 0);
-            tail.assign(slots, 0);
+            slot.assign(slots, Slot{0, 0, 0, 0, 0});
             next.assign(rows, 0);
             cell_of.assign(rows, {0, 0, 0});
             in_grid.assign(rows, 0);
@@ -69,7 +69,7 @@ unsigned slot_hash(int a, int b, int c) {
 // Slot of cell (a, b, c): the one holding it, or the empty one where it goes.
 int find_slot(int a, int b, int c) {
     unsigned s = slot_hash(a, b, c);
-    while (ct.head[s] != 0 && (ct.kx[s] != a || ct.ky[s] != b || ct.kz[s] != c))
+    while (ct.slot[s].head != 0 && (ct.slot[s].kx != a || ct.slot[s].ky != b || ct.slot[s].kz != c))
         s = (s + 1) & ct.mask;
     return static_cast<int>(s);
 }
@@ -148,15 +148,16 @@ void POSITION_CHECK(float dx, float dy, float dz) {
             ct.cell_of[i][2] = c;
             const int s = find_slot(a, b, c);
             ct.next[i] = 0;
-            if (ct.head[s] == 0) {
-                ct.kx[s] = a;
-                ct.ky[s] = b;
-                ct.kz[s] = c;
-                ct.head[s] = i;
+            Slot& sl = ct.slot[s];
+            if (sl.head == 0) {
+                sl.kx = a;
+                sl.ky = b;
+                sl.kz = c;
+                sl.head = i;
             } else {
-                ct.next[ct.tail[s]] = i;
+                ct.next[sl.tail] = i;
             }
-            ct.tail[s] = i;
+            sl.tail = i;
         }
 
         for (int ii = 1; ii < np; ++ii) {
@@ -172,7 +173,7 @@ void POSITION_CHECK(float dx, float dy, float dz) {
                             continue;
                         const int s = find_slot(ct.cell_of[ii][0] + oa, ct.cell_of[ii][1] + ob,
                                                 ct.cell_of[ii][2] + oc);
-                        for (int jj = ct.head[s]; jj != 0; jj = ct.next[jj]) {
+                        for (int jj = ct.slot[s].head; jj != 0; jj = ct.next[jj]) {
                             if (jj <= ii) continue;
                             const float ddx = std::fabs(gp.xp[jj] - xi);
                             const float ddy = std::fabs(gp.yp[jj] - yi);
