@@ -332,9 +332,12 @@ int main(int argc, char** argv) {
     const float bdr_t2 = cpu_seconds();
     fm::put_line(o, "bdr_t2 - bdr_t1 ", bdr_t2 - bdr_t1);
 
+    // A run that failed leaves its last state for inspection, but not under
+    // the names of a finished run's.
+    const std::string final_suffix = fault.empty() ? "" : ".failed";
     {
-        fm::OutputFile escal("ESCAL", fm::OutputFile::Mode::staged);
-        fm::OutputFile epart("EPART", fm::OutputFile::Mode::staged);
+        fm::OutputFile escal("ESCAL" + final_suffix, fm::OutputFile::Mode::staged);
+        fm::OutputFile epart("EPART" + final_suffix, fm::OutputFile::Mode::staged);
         poute_3D(escal, epart, out.dt);
         escal.close();
         epart.close();
@@ -355,7 +358,7 @@ int main(int argc, char** argv) {
     run_lock.release();
 
     if (!fault.empty()) {
-        std::fprintf(stderr, "%s\n", fault.c_str());
+        std::fprintf(stderr, "%s; the state at the stop is in EPART.failed\n", fault.c_str());
         return 1;
     }
     if (stopped_by != 0) {

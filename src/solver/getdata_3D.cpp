@@ -146,6 +146,7 @@ void read_indat() {
         const char* what;
         float value;
     } positive[] = {{11, "an equation-of-state constant B > 0", cp.B},
+                    {12, "an exponent gamma > 0", cp.gamma},
                     {15, "a reference density rho0 > 0", cp.rho0},
                     {24, "a smoothing length h > 0", cp.h},
                     {29, "a time step dt > 0", cp.dt}};
@@ -153,6 +154,9 @@ void read_indat() {
         if (!(v.value > 0.0f) || !std::isfinite(v.value))
             fm::die("INDAT: line " + std::to_string(v.line) + ": expected " + v.what + ", found " +
                     fm::fmt_real(v.value));
+    // The equation of state raises to the integer power nearest gamma.
+    if (cp.gamma > 100.0f)
+        fm::die("INDAT: line 12: expected an exponent gamma of at most 100, found " + fm::fmt_real(cp.gamma));
 
     size_tables_for_case(cp.np, cp.nb, cp.i_BC_kind);
 

@@ -39,7 +39,7 @@ inline std::string without_vtp(const std::string& name) {
 inline bool is_run_output(std::string name) {
     if (name.size() > 6 && name[0] == '.' && name.compare(name.size() - 5, 5, ".part") == 0)
         name = name.substr(1, name.size() - 6);
-    for (const char* f : {"SCAL", "DETSCAL", "ESCAL", "ENERGY", "DT", "EPART", "RESTART", "IPART.vtp", "EPART.vtp",
+    for (const char* f : {"SCAL", "DETSCAL", "ESCAL", "ENERGY", "DT", "EPART", "RESTART", "EPART.failed", "ESCAL.failed", "IPART.vtp", "EPART.vtp",
                           "PART.pvd", "DETPART.pvd", "GAUGES.csv", "GAUGES_PART.csv", "GAUGES_DETPART.csv"})
         if (name == f) return true;
     name = without_vtp(name);

@@ -445,7 +445,7 @@ const std::vector<Row> kRows = {
          return v;
      }},
 
-    {"indat_gamma_beyond_int", "driver, item 5", "nint(gamma) overflows the integer range (fuzz_INDAT)",
+    {"indat_gamma_beyond_int", "driver, item 5", nullptr,
      [](Bench& b) {
          Verdict v;
          if (!prepare(v, b, small_dambreak())) return v;
@@ -458,8 +458,7 @@ const std::vector<Row> kRows = {
          return v;
      }},
 
-    {"diverged_run_leaves_no_final_state", "driver, item 5",
-     "a stopped, diverged run writes EPART and ESCAL as a finished run does (campaign)",
+    {"diverged_run_leaves_no_final_state", "driver, item 5", nullptr,
      [](Bench& b) {
          Verdict v;
          if (!prepare(v, b, small_dambreak())) return v;

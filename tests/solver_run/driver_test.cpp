@@ -255,7 +255,7 @@ TEST(RunHealth, CollapsingTimeStepStopsTheRunNamingTheLimit) {
     EXPECT_NE(r.err.find("below 0.99 of the initial step 3e-04 s, after step 1 "), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("the step is a tenth of the sound-speed and viscous limit"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find(" on particle "), std::string::npos) << r.err;
-    EXPECT_TRUE(d.has("EPART"));
+    EXPECT_TRUE(d.has("EPART.failed") && !d.has("EPART"));
 }
 
 // --------------------------------------------------------------- console

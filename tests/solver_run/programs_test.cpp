@@ -553,7 +553,9 @@ TEST(SolverPhysics, DivergedRunEndsWithAnError) {
               std::string::npos)
         << r.err;
     EXPECT_TRUE(has_line(r.out, "End "));
-    auto ep = read_fixed(d / "EPART");
+    EXPECT_NE(r.err.find("the state at the stop is in EPART.failed"), std::string::npos) << r.err;
+    EXPECT_FALSE(d.has("EPART") || d.has("ESCAL"));
+    auto ep = read_fixed(d / "EPART.failed");
     ASSERT_EQ(ep.size(), size_t(std::stoi(indat(d, 25))));
     EXPECT_TRUE(std::isnan(ep[ep.size() - 3].u()));
     EXPECT_TRUE(std::isfinite(ep.back().z()));  // the particle far away flies on
