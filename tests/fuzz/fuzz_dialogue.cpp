@@ -9,6 +9,7 @@
 #include "generator/dialogue.h"
 #include "generator/gen_routines.h"
 #include "generator/gen_state.h"
+#include "generator/object_common.h"
 #include "harness.h"
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
@@ -21,6 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::streambuf* old = std::cin.rdbuf(&answers);
     std::cin.clear();
     gen::reset_generator_state();
+    gen::lattice_visits() = 0;  // the bound on lattice points visited holds per dialogue
     gen::console.~Console();
     new (&gen::console) gen::Console();
     try {
