@@ -132,15 +132,23 @@ void BEACH(float g, float expont, float& dx, float& dy, float& dz) {
     // The extents keep what was read last.
     float XXmin = 0.0f, XXmax = 0.0f, YYmin = 0.0f, YYmax = 0.0f, ZZmin = 0.0f, ZZmax = 0.0f;
     int answer = 0;
+    const float xwall = static_cast<float>(nx) * dx, ywall = static_cast<float>(ny) * dy,
+                ztop = static_cast<float>(nz) * dz;
     say(" Add water in the flat region ?? (1=y)");
     ask_echo(answer);
-    if (answer == 1)
+    if (answer == 1) {
+        const int first = nn + 1;
         FILL_PART(nn, XXmin, XXmax, YYmin, YYmax, ZZmin, ZZmax, g, dx, dy, dz, expont, 0.0f, 0.0f);
+        warn_water_outside(1, first, nn, xwall, ywall, ztop);
+    }
     say(" Add water in the inclined region ?? (1=y)");
     ask_echo(answer);
-    if (answer == 1)
+    if (answer == 1) {
+        const int first = nn + 1;
         FILL_PART(nn, XXmin, XXmax, YYmin, YYmax, ZZmin, ZZmax, g, dx, dy, dz, expont, beta_rad,
                   0.0f);
+        warn_water_outside(2, first, nn, xwall, ywall, ztop);
+    }
     say(" Add a solitary wave ?? (1=y)");
     ask_echo(answer);
     if (answer == 1) WAVE(nn, XXmin, XXmax, YYmin, YYmax, ZZmin, ZZmax, g, dx, dy, dz, expont);

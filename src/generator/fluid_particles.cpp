@@ -3,6 +3,7 @@
 // and mass of the boundary particles.
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "../common/rounding.h"
 #include "dialogue.h"
@@ -39,9 +40,6 @@ void lay(int& nn, float x, float y, float z, float zsurf, float dx, float dy, fl
 void FLUID_PARTICLES(int& nn, int nx, int ny, int nz, float dx, float dy, float dz, float expont,
                      float g, int& i_correct, float& XXmin, float& XXmax, float& YYmin,
                      float& YYmax, float& ZZmin, float& ZZmax, float beta_rad, float theta_rad) {
-    (void)nx;
-    (void)ny;
-    (void)nz;
     say("Initial conditions");
     say("1) Set of particles without grid");
     say("2) Fill a square shaped region ");
@@ -56,9 +54,13 @@ void FLUID_PARTICLES(int& nn, int nx, int ny, int nz, float dx, float dy, float 
         say(" Correct pressure at boundaries ?? (1=y)");
         ask_echo(i_correct);
         int again = 0;
+        int block = 0;
         do {
+            const int first = nn + 1;
             FILL_PART(nn, XXmin, XXmax, YYmin, YYmax, ZZmin, ZZmax, g, dx, dy, dz, expont,
                       beta_rad, theta_rad);
+            warn_water_outside(++block, first, nn, static_cast<float>(nx) * dx,
+                               static_cast<float>(ny) * dy, static_cast<float>(nz) * dz);
             say("Last Particle", nn);
             say(" Fill a new region ?? (1=y)");
             ask_echo(again);
@@ -70,6 +72,17 @@ void FLUID_PARTICLES(int& nn, int nx, int ny, int nz, float dx, float dy, float 
         say(choice, " is not a valid I. Condition");
         end_program();
     }
+}
+
+void warn_water_outside(int block, int first, int last, float xwall, float ywall, float ztop) {
+    int outside = 0;
+    for (int i = first; i <= last; ++i)
+        if (gp.xp[i] < 0.0f || gp.xp[i] > xwall || gp.yp[i] < 0.0f || gp.yp[i] > ywall || gp.zp[i] > ztop)
+            ++outside;
+    if (outside > 0)
+        say(" Warning: water block " + std::to_string(block) + " has " + std::to_string(outside) + " of its " +
+            std::to_string(last - first + 1) + " particles outside the tank (x 0 to " + fm::fmt_real(xwall) +
+            ", y 0 to " + fm::fmt_real(ywall) + ", z up to " + fm::fmt_real(ztop) + ")");
 }
 
 void SET(int& nn, float g, float expont, float& ZZmin, float& ZZmax, float dx, float dy, float dz) {

@@ -11,54 +11,68 @@
 
 namespace gen {
 
-void GATE(int& nn, float dx, float dy, float dz, float /*beta_rad*/, float /*theta_rad*/) {
-    float XGate, YYMin, YYmax, ZZMin, ZZmax;
+GateAnswers ask_gate(float dy, float dz) {
+    GateAnswers a{};
     say(" Gate position in X coordinates ??");
     say(" X Wall ??");
-    ask_echo(XGate);
+    ask_echo(a.XGate);
     say(" Start and end of the gate in Y ??");
     say(" YYMin, YYmax ??");
-    ask_echo(YYMin, YYmax);
+    ask_echo(a.YYMin, a.YYmax);
     say(" Start and end of the gate in Z ??");
     say(" ZZMin, ZZmax ??");
-    ask_echo(ZZMin, ZZmax);
+    ask_echo(a.ZZMin, a.ZZmax);
     say(" GATE Velocity  ?? ");
     say(" Vx,Vy,Vz??");
-    ask_echo(gobj.Vx, gobj.Vy, gobj.Vz);
+    ask_echo(a.Vx, a.Vy, a.Vz);
     say(" Initial time to start gate movement??");
     say(" tgate ??");
-    ask_echo(gobj.tgate);
+    ask_echo(a.tgate);
 
-    const int M_start = lattice_index(static_cast<double>(YYMin) / dy, "gate", " YYMin, YYmax ??");
-    const int M_finish = lattice_index(static_cast<double>(YYmax) / dy, "gate", " YYMin, YYmax ??");
-    const int L_start = lattice_index(static_cast<double>(ZZMin) / dz, "gate", " ZZMin, ZZmax ??");
-    const int L_finish = lattice_index(static_cast<double>(ZZmax) / dz, "gate", " ZZMin, ZZmax ??");
-    say(M_finish, M_start, L_finish, L_start);
+    a.M_start = lattice_index(static_cast<double>(a.YYMin) / dy, "gate", " YYMin, YYmax ??");
+    a.M_finish = lattice_index(static_cast<double>(a.YYmax) / dy, "gate", " YYMin, YYmax ??");
+    a.L_start = lattice_index(static_cast<double>(a.ZZMin) / dz, "gate", " ZZMin, ZZmax ??");
+    a.L_finish = lattice_index(static_cast<double>(a.ZZmax) / dz, "gate", " ZZMin, ZZmax ??");
+    return a;
+}
 
+void lay_gate(int& nn, const GateAnswers& a, float dx, float dy, float dz) {
+    say(a.M_finish, a.M_start, a.L_finish, a.L_start);
     say("Begining of gate at ", nn + 1);
+    gobj.Vx = a.Vx;
+    gobj.Vy = a.Vy;
+    gobj.Vz = a.Vz;
+    gobj.tgate = a.tgate;
     gobj.gate_start = nn + 1;
-    for (int j = M_start; j <= M_finish; ++j) {
-        for (int k = L_start; k <= L_finish; ++k) {
+    for (int j = a.M_start; j <= a.M_finish; ++j) {
+        for (int k = a.L_start; k <= a.L_finish; ++k) {
             ++nn;
-            POS_VELOC(nn, XGate, static_cast<float>(j) * dy, static_cast<float>(k) * dz, 0.0f,
+            POS_VELOC(nn, a.XGate, static_cast<float>(j) * dy, static_cast<float>(k) * dz, 0.0f,
                       0.0f, 0.0f);
             const float y2 = (static_cast<float>(j) + 0.5f) * dy;
             const float z2 = (static_cast<float>(k) + 0.5f) * dz;
-            if (y2 <= YYmax && z2 <= ZZmax) {
+            if (y2 <= a.YYmax && z2 <= a.ZZmax) {
                 ++nn;
-                POS_VELOC(nn, XGate + 0.5f * dx, y2, z2, 0.0f, 0.0f, 0.0f);
+                POS_VELOC(nn, a.XGate + 0.5f * dx, y2, z2, 0.0f, 0.0f, 0.0f);
             }
         }
     }
     say("End of gate at ", nn);
     gobj.gate_end = nn;
     warn_no_normals("gate", gobj.gate_end - gobj.gate_start + 1);
+}
 
-    std::FILE* f = object_file(gobj.f_gate, "gate");
-    fm::put_line(f, gobj.gate_start);
-    fm::put_line(f, gobj.gate_end);
-    fm::put_line(f, gobj.Vx, gobj.Vy, gobj.Vz);
-    fm::put_line(f, gobj.tgate);
+void write_gate_block(std::FILE* f) {
+    put_aux(f, "gate", gobj.gate_start);
+    put_aux(f, "gate", gobj.gate_end);
+    put_aux(f, "gate", gobj.Vx, gobj.Vy, gobj.Vz);
+    put_aux(f, "gate", gobj.tgate);
+}
+
+void GATE(int& nn, float dx, float dy, float dz, float /*beta_rad*/, float /*theta_rad*/) {
+    const GateAnswers a = ask_gate(dy, dz);
+    lay_gate(nn, a, dx, dy, dz);
+    write_gate_block(object_file(gobj.f_gate, "gate"));
 }
 
 // The domain builder's gate protocol: the file keeps the first answer,

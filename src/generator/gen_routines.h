@@ -2,6 +2,8 @@
 // the number of the last particle laid; builders append from nn+1.
 #pragma once
 
+#include <cstdio>
+
 namespace gen {
 
 // Main dialogue (FLUXMAREgen_3D.cpp)
@@ -46,6 +48,9 @@ void SET(int& nn, float g, float expont, float& ZZmin, float& ZZmax, float dx, f
 void FILL_PART(int& nn, float& XXmin, float& XXmax, float& YYmin, float& YYmax, float& ZZmin,
                float& ZZmax, float g, float dx, float dy, float dz, float expont, float beta_rad,
                float theta_rad);
+// Warns when particles first..last of water block `block` lie beyond the
+// walls (x 0 to xwall, y 0 to ywall) or above their top ztop.
+void warn_water_outside(int block, int first, int last, float xwall, float ywall, float ztop);
 void DROP(int& nn, float g, float dx, float dy, float dz, float expont);
 void PRESSURE(int i, float zsurf, float dx, float dy, float dz, float expont, float g);
 void P_BOUNDARIES(float dx, float dy, float dz);
@@ -65,7 +70,27 @@ void OBSTACLE(int& nn, float dx, float dy, float dz, float beta_rad, float theta
 void OBSTACLES(int& nn, float dx, float dy, float dz, float beta_rad, float theta_rad,
                const char* domain);
 
-// Driven objects (gate.cpp, wavemaker.cpp, wedge.cpp)
+// Driven objects (gate.cpp, wavemaker.cpp, wedge.cpp). Each builder asks
+// (its answers checked, its lattice ranges found), lays its particles and
+// writes its block of the object's file; the domain builder opens the file.
+struct GateAnswers {
+    float XGate, YYMin, YYmax, ZZMin, ZZmax;
+    float Vx, Vy, Vz, tgate;
+    int M_start, M_finish, L_start, L_finish;  // lattice ranges in y and z
+};
+GateAnswers ask_gate(float dy, float dz);
+// The paddle's own answers; its type, position and components go to the
+// shared object state, where the water filler reads them.
+struct WavemakerAnswers {
+    float YYMin, YYmax, ZZMin, ZZmax, twavemaker;
+    int M_start, M_finish, L_start, L_finish;
+};
+WavemakerAnswers ask_wavemaker(float dx, float dy, float dz);
+void lay_wavemaker(int& nn, const WavemakerAnswers& a, float dx, float dy, float dz);
+void write_wavemaker_block(std::FILE* f, const WavemakerAnswers& a);
+void lay_gate(int& nn, const GateAnswers& a, float dx, float dy, float dz);
+void write_gate_block(std::FILE* f);
+
 void GATE(int& nn, float dx, float dy, float dz, float beta_rad, float theta_rad);
 void WAVEMAKER(int& nn, float dx, float dy, float dz, float beta_rad, float theta_rad);
 void GATES(int& nn, float dx, float dy, float dz, float beta_rad, float theta_rad,

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <type_traits>
 
 #include "../common/freeformat.h"
 #include "../common/output_file.h"
@@ -91,6 +92,22 @@ inline int domain_index(float len, float d, const char* axis) {
                 axis + " is " + fm::fmt_real(len) + " and the spacing " + fm::fmt_real(d) +
                 ", expected a nonzero spacing that divides the length into at most 1e9 steps");
     return fm::nint(q);
+}
+
+// One line of an auxiliary file; a value that is not a finite number ends
+// the program instead (the solver could not move the object).
+template <class... T>
+inline void put_aux(std::FILE* f, const char* file, const T&... items) {
+    auto finite = [&](const auto& v) {
+        using V = std::decay_t<decltype(v)>;
+        if constexpr (std::is_floating_point_v<V>) {
+            if (!std::isfinite(v))
+                fm::die(std::string("FLUXMAREgen_3D: the answers give ") + fm::fmt_real(static_cast<float>(v)) +
+                        " for the file " + file + ": expected finite values");
+        }
+    };
+    (finite(items), ...);
+    fm::put_line(f, items...);
 }
 
 // Objects that record no neighbours cannot be given wall normals, so the

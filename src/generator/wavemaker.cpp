@@ -2,6 +2,8 @@
 // below the bed. Model 2 lays two staggered layers at the paddle's centre
 // plus half its stroke; model 1 lays one layer along the paddle's face
 // with its in-plane neighbours. One block per paddle in "wavemaker".
+#include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "../common/freeformat.h"
@@ -13,9 +15,33 @@
 
 namespace gen {
 
-void WAVEMAKER(int& nn, float dx, float dy, float dz, float /*beta_rad*/, float /*theta_rad*/) {
+namespace {
+
+// The paddle's reach toward +x while the solver drives it: a piston moves
+// by a blend of two of its components (at most the largest amplitude), a
+// flap by its stroke profile f(z) times cos(omega t) about the pivot.
+float paddle_reach(const WavemakerAnswers& a, float dx, float dz) {
+    const Objects& o = gobj;
+    if (o.i_paddleType == 1) {
+        float amax = 0.0f;
+        for (int i = 1; i <= o.nfreq; ++i) amax = std::max(amax, std::fabs(o.Amplitude[i]));
+        const float x0 = gc.i_BC_kind == 2 ? o.X_PaddleCentre + 0.5f * o.stroke + 0.5f * dx : o.X_PaddleCentre;
+        return x0 + amax;
+    }
+    float fmax = 0.0f;
+    for (int k : {a.L_start, a.L_finish}) {
+        const float z = static_cast<float>(k) * dz;
+        const float f = ((z - o.paddle_SWL) / (o.paddle_SWL + o.flap_length) + 1.0f) * 0.5f * o.stroke;
+        fmax = std::max(fmax, std::fabs(f));
+    }
+    return o.X_PaddleCentre + fmax;
+}
+
+}  // namespace
+
+WavemakerAnswers ask_wavemaker(float dx, float dy, float dz) {
     Objects& o = gobj;
-    float YYMin, YYmax, ZZMin, ZZmax, twavemaker;
+    WavemakerAnswers a{};
 
     blank();
     say("--- Generating Wavemaker ---");
@@ -48,13 +74,13 @@ void WAVEMAKER(int& nn, float dx, float dy, float dz, float /*beta_rad*/, float 
     }
     say(" Start and end of the wavemaker in Y ??");
     say(" YYMin, YYmax ??");
-    ask_echo(YYMin, YYmax);
+    ask_echo(a.YYMin, a.YYmax);
     say(" Start and end of the wavemaker in Z ??");
     say(" ZZMin, ZZmax ??");
-    ask_echo(ZZMin, ZZmax);
+    ask_echo(a.ZZMin, a.ZZmax);
     say(" Initial time of wavemaker ??");
     say(" twavemaker ??");
-    ask_echo(twavemaker);
+    ask_echo(a.twavemaker);
     say(" Number of frequencies  ?? ");
     int nfreq;
     ask_echo(nfreq);
@@ -81,17 +107,38 @@ void WAVEMAKER(int& nn, float dx, float dy, float dz, float /*beta_rad*/, float 
         ask_echo(o.twinitial[i]);
     }
 
-    int M_start, M_finish;
     if (gc.i_periodicOBs[2] == 1) {
         // Periodic in y: the column at YYmax is the image of the first.
-        M_start = lattice_index(static_cast<double>(YYMin) / dy, "wavemaker", " YYMin, YYmax ??", true);
-        M_finish = lattice_index(static_cast<double>(YYmax) / dy, "wavemaker", " YYMin, YYmax ??", true) - 1;
+        a.M_start = lattice_index(static_cast<double>(a.YYMin) / dy, "wavemaker", " YYMin, YYmax ??", true);
+        a.M_finish = lattice_index(static_cast<double>(a.YYmax) / dy, "wavemaker", " YYMin, YYmax ??", true) - 1;
     } else {
-        M_start = lattice_index(static_cast<double>(YYMin) / dy, "wavemaker", " YYMin, YYmax ??");
-        M_finish = lattice_index(static_cast<double>(YYmax) / dy, "wavemaker", " YYMin, YYmax ??");
+        a.M_start = lattice_index(static_cast<double>(a.YYMin) / dy, "wavemaker", " YYMin, YYmax ??");
+        a.M_finish = lattice_index(static_cast<double>(a.YYmax) / dy, "wavemaker", " YYMin, YYmax ??");
     }
-    const int L_start = lattice_index(static_cast<double>(ZZMin) / dz, "wavemaker", " ZZMin, ZZmax ??");
-    const int L_finish = lattice_index(static_cast<double>(ZZmax) / dz, "wavemaker", " ZZMin, ZZmax ??");
+    a.L_start = lattice_index(static_cast<double>(a.ZZMin) / dz, "wavemaker", " ZZMin, ZZmax ??");
+    a.L_finish = lattice_index(static_cast<double>(a.ZZmax) / dz, "wavemaker", " ZZMin, ZZmax ??");
+
+    // A paddle driven through the far wall of the tank sweeps the water out
+    // at any speed it likes: no run of it can be right.
+    const float xwall = static_cast<float>(domain_index(gc.vlx, dx, "x")) * dx;
+    const float reach = paddle_reach(a, dx, dz);
+    if (o.nfreq >= 1 && !(reach <= xwall)) {
+        float asked = o.stroke;
+        if (!flap)
+            for (int i = 1; i <= o.nfreq; ++i) asked = std::max(asked, std::fabs(o.Amplitude[i]));
+        refuse_answer(flap ? " Wavemaker Stroke = 2*Amplitude   ?? " : " Amplitude   ?? ",
+                      fm::fmt_real(flap ? o.stroke : asked),
+                      "a paddle that stays in the tank, but it would reach x = " + fm::fmt_real(reach) +
+                          ", beyond the right wall at x = " + fm::fmt_real(xwall));
+    }
+    return a;
+}
+
+void lay_wavemaker(int& nn, const WavemakerAnswers& a, float dx, float dy, float dz) {
+    Objects& o = gobj;
+    const bool flap = o.i_paddleType == 2;
+    const int M_start = a.M_start, M_finish = a.M_finish, L_start = a.L_start, L_finish = a.L_finish;
+    const float YYmax = a.YYmax, ZZmax = a.ZZmax;
     say("M_start, M_finish ", M_start, M_finish);
     say("L_start, L_finish ", L_start, L_finish);
     say("Start of wavemaker at ", nn + 1);
@@ -154,24 +201,33 @@ void WAVEMAKER(int& nn, float dx, float dy, float dz, float /*beta_rad*/, float 
     }
     say("  End of wavemaker at ", nn);
     o.paddle_end = nn;
+}
 
-    std::FILE* f = object_file(o.f_wavemaker, "wavemaker");
-    fm::put_line(f, o.i_paddleType);
-    fm::put_line(f, o.paddle_start);
-    fm::put_line(f, o.paddle_end);
-    fm::put_line(f, o.X_PaddleCentre);
-    fm::put_line(f, half_stroke);
-    fm::put_line(f, o.paddle_SWL);
-    fm::put_line(f, o.flap_length);
-    fm::put_line(f, o.stroke);
-    fm::put_line(f, twavemaker);
-    fm::put_line(f, o.nfreq);
+void write_wavemaker_block(std::FILE* f, const WavemakerAnswers& a) {
+    const Objects& o = gobj;
+    const float half_stroke = 0.5f * o.stroke;
+    put_aux(f, "wavemaker", o.i_paddleType);
+    put_aux(f, "wavemaker", o.paddle_start);
+    put_aux(f, "wavemaker", o.paddle_end);
+    put_aux(f, "wavemaker", o.X_PaddleCentre);
+    put_aux(f, "wavemaker", half_stroke);
+    put_aux(f, "wavemaker", o.paddle_SWL);
+    put_aux(f, "wavemaker", o.flap_length);
+    put_aux(f, "wavemaker", o.stroke);
+    put_aux(f, "wavemaker", a.twavemaker);
+    put_aux(f, "wavemaker", o.nfreq);
     for (int i = 1; i <= o.nfreq; ++i) {
-        fm::put_line(f, o.Amplitude[i]);
-        fm::put_line(f, o.Period[i]);
-        fm::put_line(f, o.Phase[i]);
-        fm::put_line(f, o.twinitial[i]);
+        put_aux(f, "wavemaker", o.Amplitude[i]);
+        put_aux(f, "wavemaker", o.Period[i]);
+        put_aux(f, "wavemaker", o.Phase[i]);
+        put_aux(f, "wavemaker", o.twinitial[i]);
     }
+}
+
+void WAVEMAKER(int& nn, float dx, float dy, float dz, float /*beta_rad*/, float /*theta_rad*/) {
+    const WavemakerAnswers a = ask_wavemaker(dx, dy, dz);
+    lay_wavemaker(nn, a, dx, dy, dz);
+    write_wavemaker_block(object_file(gobj.f_wavemaker, "wavemaker"), a);
 }
 
 // The domain builder's paddle protocol. The first answer (asked here with

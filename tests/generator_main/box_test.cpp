@@ -194,3 +194,28 @@ TEST(Box, LatticeWithoutAFiniteSizeIsRefused) {
         EXPECT_FALSE(d.has("INDAT"));
     }
 }
+
+TEST(Box, WaterBeyondTheWallsIsCountedInAWarning) {
+    // Default box 0.4 wide at spacing 0.1 (walls at 0 and 0.4, top 0.4); the
+    // second block reaches to x = 0.7 and is laid as asked, with a warning
+    // that counts its particles beyond the right wall.
+    ScratchDir d("box-water-outside");
+    Case c;
+    c.water = "2\n0\n0.1 0.2\n0.1 0.2\n0.1 0.2\n1\n0.3 0.7\n0.1 0.2\n0.1 0.2\n0\n";
+    RunResult r = run_generator(d.path(), c.text());
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::vector<std::string> recs = lines_of(d / "IPART");
+    const int nb = static_cast<int>(values_of(d / "INDAT")[25]);
+    int beyond = 0, second = 0;
+    for (size_t i = static_cast<size_t>(nb); i < recs.size(); ++i) {
+        const float x = field(recs[i], 0);
+        if (x >= 0.25f) ++second;  // the second block starts at 0.3
+        if (x > 0.4f + 1e-6f) ++beyond;
+    }
+    ASSERT_GT(beyond, 0);
+    EXPECT_TRUE(has_line(r.out, " Warning: water block 2 has " + std::to_string(beyond) + " of its " +
+                                    std::to_string(second) +
+                                    " particles outside the tank (x 0 to 0.4, y 0 to 0.4, z up to 0.4)"))
+        << r.out;
+    EXPECT_EQ(r.out.find("Warning: water block 1"), std::string::npos);
+}

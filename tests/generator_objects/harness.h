@@ -39,6 +39,7 @@ inline void fresh_state(int bc_kind) {
     gc.expont = 1.0f / 7.0f;
     gc.i_BC_kind = bc_kind;
     gc.i_geometry = 1;
+    gc.vlx = 100.0f;  // a long tank: paddles stay inside it
     gc.laying_boundary = true;
 }
 

@@ -336,8 +336,8 @@ const std::vector<Row> kRows = {
     // Loops over lattice points that lay nothing are bounded too.
     {"water_kept_out_by_a_paddle", "genrobust, item 1", nullptr,
      [](Bench& b) {
-         std::string a = set_answer(example("piston"), "paddle centre x", "1e6");
-         return dialogue_refused(b, set_answer(a, "block X min", "-1.5e7 1e6"), {"water block", "lattice points"});
+         std::string a = set_answer(example("piston"), "paddle centre x", "1.1");
+         return dialogue_refused(b, set_answer(a, "block X min", "-1.5e7 1.1"), {"water block", "lattice points"});
      }},
 
     {"wall_that_is_all_hole", "genrobust, item 1", nullptr,
@@ -356,10 +356,21 @@ const std::vector<Row> kRows = {
          return dialogue_refused(b, out, {"interior wall", "lattice points"});
      }},
 
-    {"paddle_amplitude_786m", "driver, items 5 and 6", nullptr,
+    // A paddle of 786 m amplitude in a 1.2 m tank would be driven through
+    // the far wall: the generator refuses it.
+    {"paddle_amplitude_786m", "genrobust, item 3", nullptr,
+     [](Bench& b) {
+         return dialogue_refused(b, set_answer(small_piston(), "amplitude (m)", "786"),
+                                 {"Amplitude", "786", "right wall"});
+     }},
+
+    // A paddle inside the tank but far faster than sound (0.5 m at 0.05 s,
+    // 63 m/s against 14 m/s) blows the run up.
+    {"paddle_faster_than_sound", "driver, items 5 and 6", nullptr,
      [](Bench& b) {
          Verdict v;
-         if (!prepare(v, b, set_answer(small_piston(), "amplitude (m)", "786"))) return v;
+         std::string a = set_answer(small_piston(), "amplitude (m)", "0.5");
+         if (!prepare(v, b, set_answer(a, "period (s)", "0.05"))) return v;
          const Outcome r = b.solve();
          refused(v, r, {"particle"});
          v.need(r.err.find("cell grid") == std::string::npos, "a blow-up is not reported as a grid too large");
