@@ -65,6 +65,18 @@ void WALL(int& nn, float dx, float dy, float dz, float beta_rad, float theta_rad
 void WALL_SLOT(int& nn, float dx, float dy, float dz, float beta_rad, float theta_rad);
 void WALL_HOLE(int& nn, float dx, float dy, float dz, float beta_rad, float theta_rad);
 void OBSTACLE(int& nn, float dx, float dy, float dz, float beta_rad, float theta_rad, int answer);
+// An obstacle's answers with its fine lattice (spacings divided by
+// n_density) and index ranges, checked while asking.
+struct ObstacleAnswers {
+    int i_obstacleKind, n_density;
+    float XMin, Xmax, YMin, Ymax, ZMin, Zmax, obstacle_slope;  // slope in radians
+    float ddx, ddy, ddz, cot, xlimit;
+    int npx, npy, npz, imin, imax, ibeach, kmax;
+};
+ObstacleAnswers ask_obstacle(float dx, float dy, float dz);
+// Lays the obstacle; returns the base height of its last column.
+float lay_obstacle(int& nn, const ObstacleAnswers& a, float beta_rad, float theta_rad);
+void write_obstacle_block(std::FILE* f, const ObstacleAnswers& a, int answer, float zbase);
 // Offer-and-lay protocols of the domain builders; `domain` is "box" or
 // "beach", as their prompts read. They open, head and close the object files.
 void OBSTACLES(int& nn, float dx, float dy, float dz, float beta_rad, float theta_rad,

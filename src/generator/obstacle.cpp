@@ -14,58 +14,64 @@
 
 namespace gen {
 
-void OBSTACLE(int& nn, float dx, float dy, float dz, float beta_rad, float theta_rad, int answer) {
-    int i_obstacleKind, n_density;
-    float XMin, Xmax, YMin, Ymax, ZMin, Zmax, obstacle_slope;
+ObstacleAnswers ask_obstacle(float dx, float dy, float dz) {
+    ObstacleAnswers a{};
     say(" Which kind of obstacle");
     say(" (1) Solid ");
     say(" (2) With Solid Walls");
-    ask_echo(i_obstacleKind);
+    ask_echo(a.i_obstacleKind);
     say(" Density of points");
-    ask_echo(n_density);
+    ask_echo(a.n_density);
     // A density of 0 divides the spacings by zero; a negative one gives
     // finite (reversed) steps and is laid as asked.
-    if (n_density == 0)
+    if (a.n_density == 0)
         fm::die("FLUXMAREgen_3D: answer to \" Density of points\" is 0: expected a nonzero "
                 "integer (the obstacle lattice is that many times finer)");
-    const float ddx = dx / static_cast<float>(n_density);
-    const float ddy = dy / static_cast<float>(n_density);
-    const float ddz = dz / static_cast<float>(n_density);
+    a.ddx = dx / static_cast<float>(a.n_density);
+    a.ddy = dy / static_cast<float>(a.n_density);
+    a.ddz = dz / static_cast<float>(a.n_density);
     say(" Cube containing particles");
     say(" XMin, Xmax ??");
-    ask_echo(XMin, Xmax);
+    ask_echo(a.XMin, a.Xmax);
     say(" YMin, Ymax ??");
-    ask_echo(YMin, Ymax);
+    ask_echo(a.YMin, a.Ymax);
     say(" ZMin, Zmax ??");
-    ask_echo(ZMin, Zmax);
+    ask_echo(a.ZMin, a.Zmax);
     say(" slope in X direction??");
-    ask_echo(obstacle_slope);
-    obstacle_slope = obstacle_slope * gc.pi / 180.0f;
+    ask_echo(a.obstacle_slope);
+    a.obstacle_slope = a.obstacle_slope * gc.pi / 180.0f;
 
     // Each layer k is shifted by (k - kmin)*cot*ddx: the block leans toward
     // +x for angles below 90 degrees.
-    const float cot = obstacle_slope == gc.pi / 2.0f ? 0.0f : 1.0f / std::tan(obstacle_slope);
+    a.cot = a.obstacle_slope == gc.pi / 2.0f ? 0.0f : 1.0f / std::tan(a.obstacle_slope);
     // A lean of 0 lays the faces flat: the shift is infinite and the
     // positions would not be numbers.
-    if (!std::isfinite(cot))
+    if (!std::isfinite(a.cot))
         fm::die("FLUXMAREgen_3D: answer to \" slope in X direction??\" gives faces lying flat: "
                 "expected a lean between 0 and 180 degrees (90 for upright faces)");
-    const float xlimit =
-        cot == 0.0f ? 1.01f * Xmax
-                    : 1.01f * (static_cast<float>(lattice_index(static_cast<double>(Zmax) / ddz,
-                                                                "obstacle", " ZMin, Zmax ??")) *
-                                   ddx * cot +
-                               Xmax);
-    const int npx = lattice_index(static_cast<double>(Xmax - XMin) / ddx, "obstacle", " XMin, Xmax ??") + 1;
-    const int npy = lattice_index(static_cast<double>(Ymax - YMin) / ddy, "obstacle", " YMin, Ymax ??") + 1;
-    const int npz = lattice_index(static_cast<double>(Zmax - ZMin) / ddz, "obstacle", " ZMin, Zmax ??") + 1;
-    say("Npnts x/y/z", npx, npy, npz);
+    a.xlimit = a.cot == 0.0f
+                   ? 1.01f * a.Xmax
+                   : 1.01f * (static_cast<float>(lattice_index(static_cast<double>(a.Zmax) / a.ddz,
+                                                               "obstacle", " ZMin, Zmax ??")) *
+                                  a.ddx * a.cot +
+                              a.Xmax);
+    a.npx = lattice_index(static_cast<double>(a.Xmax - a.XMin) / a.ddx, "obstacle", " XMin, Xmax ??") + 1;
+    a.npy = lattice_index(static_cast<double>(a.Ymax - a.YMin) / a.ddy, "obstacle", " YMin, Ymax ??") + 1;
+    a.npz = lattice_index(static_cast<double>(a.Zmax - a.ZMin) / a.ddz, "obstacle", " ZMin, Zmax ??") + 1;
+    a.imin = lattice_index(static_cast<double>(a.XMin) / a.ddx, "obstacle", " XMin, Xmax ??");
+    a.imax = lattice_index(static_cast<double>(a.Xmax) / a.ddx, "obstacle", " XMin, Xmax ??");
+    a.ibeach = lattice_index(static_cast<double>(gobj.vlx1) / a.ddx, "obstacle", " Density of points");
+    a.kmax = lattice_index(static_cast<double>(a.Zmax) / a.ddz, "obstacle", " ZMin, Zmax ??");
+    return a;
+}
+
+float lay_obstacle(int& nn, const ObstacleAnswers& a, float beta_rad, float theta_rad) {
+    say("Npnts x/y/z", a.npx, a.npy, a.npz);
     say("Beginning of obstacle at ", nn + 1);
     const int first = nn + 1;
-
-    const int imin = lattice_index(static_cast<double>(XMin) / ddx, "obstacle", " XMin, Xmax ??");
-    const int imax = lattice_index(static_cast<double>(Xmax) / ddx, "obstacle", " XMin, Xmax ??");
-    const int ibeach = lattice_index(static_cast<double>(gobj.vlx1) / ddx, "obstacle", " Density of points");
+    const float ddx = a.ddx, ddy = a.ddy, ddz = a.ddz, cot = a.cot;
+    const float XMin = a.XMin, Ymax = a.Ymax, YMin = a.YMin, ZMin = a.ZMin, Zmax = a.Zmax;
+    const int imin = a.imin, imax = a.imax, ibeach = a.ibeach, npy = a.npy, kmax = a.kmax;
     const float tant = std::tan(theta_rad);
     const float tanb = std::tan(beta_rad);
     float zbase = ZMin;
@@ -75,25 +81,24 @@ void OBSTACLE(int& nn, float dx, float dy, float dz, float beta_rad, float theta
                                  tanb * static_cast<float>(i - ibeach) * ddx;
             zbase = std::max(ZMin, zfloor);
             const int kmin = lattice_index(static_cast<double>(zbase) / ddz, "obstacle", " ZMin, Zmax ??");
-            const int kmax = lattice_index(static_cast<double>(Zmax) / ddz, "obstacle", " ZMin, Zmax ??");
             for (int k = kmin; k <= kmax; ++k) {
                 visit_lattice("obstacle");
                 const float shift = static_cast<float>(k - kmin) * cot * ddx;
                 const float x = XMin + static_cast<float>(i - imin) * ddx + shift;
                 const float y = YMin + static_cast<float>(j - 1) * ddy;
                 const float z = zbase + static_cast<float>(k - kmin) * ddz;
-                if (i_obstacleKind == 1) {
+                if (a.i_obstacleKind == 1) {
                     ++nn;
                     POS_VELOC(nn, x, y, z, 0.0f, 0.0f, 0.0f);
                     // Companion: half a fine step lower in x and z, higher in y.
                     const float x2 = XMin + (static_cast<float>(i - imin) - 0.5f) * ddx + shift;
                     const float y2 = YMin + (static_cast<float>(j) - 0.5f) * ddy;
                     const float z2 = zbase + (static_cast<float>(k - kmin) - 0.5f) * ddz;
-                    if (z2 <= 1.01f * Zmax && x2 <= xlimit && y2 <= 1.01f * Ymax) {
+                    if (z2 <= 1.01f * Zmax && x2 <= a.xlimit && y2 <= 1.01f * Ymax) {
                         ++nn;
                         POS_VELOC(nn, x2, y2, z2, 0.0f, 0.0f, 0.0f);
                     }
-                } else if (i_obstacleKind == 2) {
+                } else if (a.i_obstacleKind == 2) {
                     // Faces only: top, the two across y, the two across x.
                     if (k == kmax || j == npy || j == 1 || i == imin || i == imax) {
                         ++nn;
@@ -108,16 +113,24 @@ void OBSTACLE(int& nn, float dx, float dy, float dz, float beta_rad, float theta
     }
     say("End of obstacle at ", nn);
     warn_no_normals("obstacle", nn - first + 1);
+    return zbase;
+}
 
-    std::FILE* f = object_file(gobj.f_obstacle, "obstacle");
-    fm::put_line(f, answer);
-    fm::put_line(f, XMin);
-    fm::put_line(f, Xmax);
-    fm::put_line(f, YMin);
-    fm::put_line(f, Ymax);
-    fm::put_line(f, zbase);
-    fm::put_line(f, Zmax);
-    fm::put_line(f, obstacle_slope);
+void write_obstacle_block(std::FILE* f, const ObstacleAnswers& a, int answer, float zbase) {
+    put_aux(f, "obstacle", answer);
+    put_aux(f, "obstacle", a.XMin);
+    put_aux(f, "obstacle", a.Xmax);
+    put_aux(f, "obstacle", a.YMin);
+    put_aux(f, "obstacle", a.Ymax);
+    put_aux(f, "obstacle", zbase);
+    put_aux(f, "obstacle", a.Zmax);
+    put_aux(f, "obstacle", a.obstacle_slope);
+}
+
+void OBSTACLE(int& nn, float dx, float dy, float dz, float beta_rad, float theta_rad, int answer) {
+    const ObstacleAnswers a = ask_obstacle(dx, dy, dz);
+    const float zbase = lay_obstacle(nn, a, beta_rad, theta_rad);
+    write_obstacle_block(object_file(gobj.f_obstacle, "obstacle"), a, answer, zbase);
 }
 
 // The domain builder's obstacle protocol: the first answer heads the file,
