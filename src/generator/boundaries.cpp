@@ -57,6 +57,7 @@ float floor_h(int i, int j, int i0, float dx, float dy, float tanb, float tant) 
 
 // Lattice level of a height (from the floor inclination).
 int level(float h, float dz) {
+    visit_lattice("wall layers");  // once per column, laid or empty
     return lattice_index(static_cast<double>(h) / dz, "wall layers",
                          gc.i_geometry == 2 ? " Slope (deg) of the inclined plane ( beta ) ?? "
                                             : " Inclination of floor in X ( beta ) in deg ?? ");

@@ -201,6 +201,7 @@ void FILL_PART(int& nn, float& XXmin, float& XXmax, float& YYmin, float& YYmax, 
 
     for (int ix = ixmin; ix <= ixmax; ++ix) {
         for (int jy = 1; jy <= npy; ++jy) {
+            visit_lattice("water block");  // a column, laid or empty
             const float zfloor = static_cast<float>(jy) * dy * tant +
                                  static_cast<float>(ix - ixmin) * dx * tanb;
             if (ix == ixmin && zfloor < ZZmin) gobj.zref = zfloor;

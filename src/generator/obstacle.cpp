@@ -77,6 +77,7 @@ float lay_obstacle(int& nn, const ObstacleAnswers& a, float beta_rad, float thet
     float zbase = ZMin;
     for (int i = imin; i <= imax; ++i) {
         for (int j = 1; j <= npy; ++j) {
+            visit_lattice("obstacle");  // a column, laid or empty
             const float zfloor = tant * static_cast<float>(j) * ddy +
                                  tanb * static_cast<float>(i - ibeach) * ddx;
             zbase = std::max(ZMin, zfloor);

@@ -49,6 +49,7 @@ void lay_wall(int& nn, const WallExtent& w, float dx, float dy, float dz, float 
     const float tant = std::tan(theta_rad);
     const float tanb = std::tan(beta_rad);
     for (int j = M_start; j <= M_finish; ++j) {
+        visit_lattice("interior wall");  // a column, laid or empty
         const float zfloor = tant * static_cast<float>(j) * dy + tanb * w.XWall;
         const int kbot = lattice_index(static_cast<double>(zfloor) / dz, "interior wall", " X Wall ??");
         kbot_last = kbot;

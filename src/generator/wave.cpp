@@ -49,6 +49,7 @@ void WAVE(int& nn, float& XMin, float& Xmax, float& YMin, float& Ymax, float& ZZ
         const float y = YMin + (float)(j - 1) * dy;
         const float y2 = YMin + ((float)j - 0.5f) * dy;
         for (int i = imin; i <= imax; ++i) {
+            visit_lattice("solitary wave");  // a column, laid or empty
             const float c = std::cosh(((float)i * dx - x0) / L);
             const float eta = amplitude / (c * c);
             const float u = u_scale * eta;

@@ -34,6 +34,7 @@ int wedge_index(double q) {
 
 // First lattice level above the slope in column i.
 int kbot(const WedgeLattice& w, int i) {
+    visit_lattice("sliding wedge");  // a column, laid or empty
     const float zs = ((float)i * w.dxW - w.x_beach_start) * w.bslope;
     return wedge_index((double)zs / w.dzW) + 1;
 }
