@@ -57,7 +57,9 @@ inline int lattice_index(double q, const char* object, const char* question = nu
 // out by a paddle, a wall that is all hole) end the program within seconds
 // instead of running for hours; a real case visits a few points per
 // particle at most.
-inline long long max_lattice_visits() { return 200000000LL + 8LL * static_cast<long long>(npar); }
+inline long long max_lattice_visits() {
+    return 200000000LL + 8LL * static_cast<long long>(capacity.npar);
+}
 
 inline long long& lattice_visits() {
     static long long n = 0;
