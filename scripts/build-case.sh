@@ -14,7 +14,8 @@
 # into place, so several cases can be built at once and a case's
 # FLUXMARE_3D is never half written. Prints the program's path.
 #
-# Environment: CXX (default g++), CXXFLAGS (default -O3 -flto=auto -fopenmp),
+# Environment: CXX (default g++), CXXFLAGS (default -O3 -flto=auto -march=native -fopenmp
+# -fno-math-errno: the pair loops in this machine's vector lanes, on all cores),
 # LDFLAGS, JOBS (parallel compiles, default: all cores), FM_CASE_CACHE.
 set -e
 me=build-case.sh
@@ -41,7 +42,7 @@ esac
 command -v flock >/dev/null 2>&1 || fail "flock is missing (Debian: apt-get install util-linux)"
 
 CXX=${CXX:-g++}
-CXXFLAGS=${CXXFLAGS:--O3 -flto=auto -fopenmp}
+CXXFLAGS=${CXXFLAGS:--O3 -flto=auto -march=native -fopenmp -fno-math-errno}
 LDFLAGS=${LDFLAGS:-}
 JOBS=${JOBS:-$(nproc 2>/dev/null || echo 2)}
 compiler=$("$CXX" --version 2>/dev/null | head -n 1) || fail "$CXX: the compiler does not run"

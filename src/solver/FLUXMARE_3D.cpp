@@ -18,6 +18,7 @@
 #include "run_outputs_dir.h"
 #include "capacity_options.h"
 #include "state.h"
+#include "threads.h"
 #include "units.h"
 
 namespace {
@@ -229,6 +230,7 @@ int main(int argc, char** argv) {
     fm::program_name() = "FLUXMARE_3D";
     const bool with_settings = fm::case_settings().load("SETTINGS");
     apply_capacity_options();
+    apply_threads_option();
     const float time_begin = cpu_seconds();
 
     // One solver per case directory; the lock goes with the process.
@@ -300,7 +302,7 @@ int main(int argc, char** argv) {
             snapshot("PART_", dr.ngrab, out.scal);
             dr.tout = 0.0f;
         }
-        if (cp.i_shepard == 1 && dr.itime % 30 == 0) shepard_3D(1);
+        if (shepard_due_3D()) shepard_3D(1);
         if (dr.tene > cp.out || dr.time == cp.trec_ini) {
             energy_3D(dr.g, out.energy);
             dr.tene = 0.0f;

@@ -1,11 +1,33 @@
 // The interaction sweep: per-particle quantities, the walk over the cells
-// (half stencil of thirteen cells ahead, the cell itself, and the periodic
-// pairing of the last and first rows in y), and the rates for the step.
+// (each pair once: a cell with the later particles of its own run and the
+// thirteen cells ahead of it, and the periodic pairing of the last and first
+// rows in y), and the rates for the step.
+//
+// Particles are visited in a cell-ordered copy of their positions. For each
+// particle i the candidates of its cells pass the support test 16 (or 8) at
+// a time and the survivors are compacted into two buffers, fluid-fluid and
+// fluid-boundary pairs. A buffer is evaluated in vector lanes: i's sums stay
+// in registers, the partners' shares are stored per lane and added to them
+// afterwards. The kernel, the viscous term and the boundary model's pair
+// function are pure functions of the pair, inlined into these loops.
+//
+// Threads: the cells are coloured so that no two cells of one colour write
+// to the same particle (x and y modulo 3, z modulo 2: a cell writes only to
+// itself and the cells ahead of it; the periodic pass, x and z modulo 3).
+// Colours run one after the other, the cells of a colour in parallel, so
+// every particle receives its contributions in the same order whatever the
+// number of threads: the rates are bit-identical for any thread count.
+#include <cmath>
+#include <cstring>
 #include <string>
+
+#if defined(__AVX512F__) || defined(__AVX2__)
+#include <immintrin.h>
+#endif
 
 #include "../common/fault.h"
 #include "dynamic_boundary.h"
-#include "pair_loop.h"
+#include "extensions.h"
 #include "state.h"
 #include "units.h"
 
@@ -13,87 +35,711 @@ namespace sol {
 
 namespace {
 
-// Pairs of the cell (ix, iy, iz) with the thirteen existing cells ahead of it.
-inline void neighbour_cells(int ic, int ix, int iy, int iz, int list_i, int list_j_first) {
-    const int ncx = gr.ncx, ncy = gr.ncy, ncz = gr.ncz;
-    const int* o = gr.ncell_offsets;
-    const bool xm = ix > 1, xp = ix < ncx, yp = iy < ncy, ym = iy > 1;
-    if (xp) celij_BC_3D(ic, ic + 1, 1, list_i, list_j_first, iy);
-    if (yp) {
-        celij_BC_3D(ic, ic + ncx, 1, list_i, list_j_first, iy + 1);
-        if (xm) celij_BC_3D(ic, ic + o[1], 1, list_i, list_j_first, iy + 1);
-        if (xp) celij_BC_3D(ic, ic + o[2], 1, list_i, list_j_first, iy + 1);
+// Candidates of one particle i that passed the support test, compacted:
+// partner numbers and pair vectors (i minus j for fluid-fluid pairs; fluid
+// minus boundary, the fluid particle first, for fluid-boundary pairs). A
+// buffer keeps room for one vector past its count.
+constexpr int cap = 256;
+struct PairBuffer {
+    alignas(64) int a[cap], b[cap];
+    alignas(64) float dx[cap], dy[cap], dz[cap], rr2[cap];
+    int n;
+};
+
+SlotCopy& cc = slot_copy;
+
+// First slot of cell c (1..nct), and the end of the copy for c = nct + 1.
+inline int first_slot(int c) { return cc.cstart[c - 1]; }
+static_assert(cap % 16 == 0);
+
+// Particle i as its pairs need it.
+struct IParticle {
+    int id;
+    float x, y, z, u, v, w, rho, pr, p, cs, pm, vol;
+};
+
+inline IParticle load_i(int i) {
+    return {i,        pa.xp[i], pa.yp[i], pa.zp[i], pa.up[i],   pa.vp[i], pa.wp[i],
+            pa.rhop[i], sw.pr[i], pa.p[i],  pa.cs[i], pa.pm[i], sw.pVol[i]};
+}
+
+// Sums of particle i over its pairs.
+struct ISums {
+    float ax, ay, az, ar, te, ux, vx, wx;
+    float g[9];
+    float vor[6];
+    float swab, rsum;
+};
+
+// Shares of the partners of one buffer, in buffer order.
+struct JShares {
+    alignas(64) float ax[cap], ay[cap], az[cap], ar[cap], te[cap], ux[cap], vx[cap], wx[cap];
+    alignas(64) float g[9][cap];
+    alignas(64) float vor[6][cap];
+    alignas(64) float swab[cap], rsum[cap];
+    alignas(64) float arb[cap];
+    // i's terms per lane, summed after the loop
+    alignas(64) float iax[cap], iay[cap], iaz[cap], iar[cap], ite[cap], iux[cap], ivx[cap], iwx[cap];
+    alignas(64) float ig[9][cap];
+};
+
+// Sum of a[0..m), m a multiple of 16: whole vectors, then the 16 lanes in
+// order (the same order whatever the thread).
+using v16f = float __attribute__((vector_size(64)));
+inline float lane_sum(const float* a, int m) {
+    v16f acc = {};
+    for (int t = 0; t < m; t += 16) {
+        v16f x;
+        std::memcpy(&x, a + t, sizeof x);
+        acc += x;
     }
-    if (iz < ncz) {
-        celij_BC_3D(ic, ic + gr.nsheet, 1, list_i, list_j_first, iy);
-        if (xm) celij_BC_3D(ic, ic + o[3], 1, list_i, list_j_first, iy);
-        if (xp) celij_BC_3D(ic, ic + o[4], 1, list_i, list_j_first, iy);
-        if (yp) {
-            celij_BC_3D(ic, ic + o[5], 1, list_i, list_j_first, iy + 1);
-            if (xm) celij_BC_3D(ic, ic + o[6], 1, list_i, list_j_first, iy + 1);
-            if (xp) celij_BC_3D(ic, ic + o[7], 1, list_i, list_j_first, iy + 1);
+    float s = 0.0f;
+    for (int k = 0; k < 16; ++k) s += acc[k];
+    return s;
+}
+
+// Everything one thread needs for one particle i.
+struct Scratch {
+    PairBuffer ff, fb;
+    JShares js;
+    ISums s;
+    float vmax;
+};
+
+// What this sweep computes besides the rates every step needs.
+struct Extras {
+    bool grads, vort, shep, tensile;
+    bool diffusion;  // density diffusion (SETTINGS density_diffusion)
+    bool gather;     // dynamic boundaries, once a run: only the walls' pressure
+};
+
+// The tensile share of particle n's pressure factor.
+inline float tensile_share(float p, float pr) { return p > 0.0f ? 0.01f * pr : 0.2f * std::fabs(pr); }
+
+// ---- fluid-fluid pairs of particle i ----
+// Lanes past the last pair of a buffer, up to a whole vector, are filled
+// with a pair of i and particle 0, which has no mass, volume, pressure or
+// velocity: it adds nothing to i and is not given its share.
+constexpr int lanes = 16;
+inline int padded(PairBuffer& B) {
+    const int n = B.n, m = (n + lanes - 1) / lanes * lanes;
+    const float h = cp.h;
+    for (int t = n; t < m; ++t) {
+        B.a[t] = B.b[t] = 0;
+        B.dx[t] = B.dy[t] = 0.0f;
+        B.dz[t] = h;
+        B.rr2[t] = h * h;
+    }
+    return m;
+}
+
+template <bool tensile, bool grads, bool diffusion>
+[[gnu::flatten]] inline void pair_fluid_rates(const IParticle& I, PairBuffer& B, Scratch& S) {
+    const int n = B.n, m = padded(B);
+    const int i = I.id;
+    const float eta2 = cp.eta2, wdx = kn.Wdx[1];
+    const float pmi = I.pm, voli = I.vol;
+    const float rti = tensile ? tensile_share(I.p, I.pr) : 0.0f;
+    const ExtensionConstants dx_consts = xt;
+    JShares& J = S.js;
+    float vmax = S.vmax;
+#pragma omp simd reduction(max : vmax)
+    for (int t = 0; t < m; ++t) {
+        const int j = B.b[t];
+        PairQ q;
+        q.i = i;
+        q.j = j;
+        q.k = 1;
+        q.dx = B.dx[t];
+        q.dy = B.dy[t];
+        q.dz = B.dz[t];
+        q.rr2 = B.rr2[t];
+        q.du = I.u - pa.up[j];
+        q.dv = I.v - pa.vp[j];
+        q.dw = I.w - pa.wp[j];
+        const KernelValue kv = kernel_3D(q.dx, q.dy, q.dz, q.rr2, 1);
+        q.Wab = kv.W;
+        q.frx = kv.frx;
+        q.fry = kv.fry;
+        q.frz = kv.frz;
+        const float rsum = I.rho + pa.rhop[j];
+        q.rhobar = rsum * 0.5f;
+        q.rhoinv = 2.0f / rsum;
+        q.cbar = (I.cs + pa.cs[j]) * 0.5f;
+        q.dot = q.dx * q.du + q.dy * q.dv + q.dz * q.dw;
+        const float vr = q.dot / (q.rr2 + eta2);
+        vmax = vr > vmax ? vr : vmax;
+        q.dvfr = q.du * q.frx + q.dv * q.fry + q.dw * q.frz;
+        const float prj = sw.pr[j];
+        float pcorr = I.pr + prj;
+        if constexpr (tensile) {
+            const float tt = q.Wab * wdx;
+            const float t2 = tt * tt;
+            pcorr += (rti + tensile_share(pa.p[j], prj)) * (t2 * t2);
         }
-        if (ym) {
-            celij_BC_3D(ic, ic + o[8], 1, list_i, list_j_first, iy - 1);
-            if (xm) celij_BC_3D(ic, ic + o[9], 1, list_i, list_j_first, iy - 1);
-            if (xp) celij_BC_3D(ic, ic + o[10], 1, list_i, list_j_first, iy - 1);
+        q.pcorr = pcorr;
+        const float pmj = pa.pm[j];
+
+        // pressure and viscous term
+        const ViscousPair v = viscosity_3D(q);
+        const float px = q.frx * pcorr, py = q.fry * pcorr, pz = q.frz * pcorr;
+        J.iax[t] = (v.ai[0][0] + v.ai[1][0]) - px * pmj;
+        J.iay[t] = (v.ai[0][1] + v.ai[1][1]) - py * pmj;
+        J.iaz[t] = (v.ai[0][2] + v.ai[1][2]) - pz * pmj;
+        J.ax[t] = px * pmi + (v.aj[0][0] + v.aj[1][0]);
+        J.ay[t] = py * pmi + (v.aj[0][1] + v.aj[1][1]);
+        J.az[t] = pz * pmi + (v.aj[0][2] + v.aj[1][2]);
+
+        // thermal energy and density
+        const float e = (0.5f * pcorr) * q.dvfr + v.e;
+        J.ite[t] = e * pmj;
+        J.te[t] = e * pmi;
+        J.iar[t] = pmj * q.dvfr;
+        J.ar[t] = pmi * q.dvfr;
+        if constexpr (diffusion) {
+            const float f = density_diffusion_pair(I.rho, pa.rhop[j], q.dz,
+                                                   q.dx * q.frx + q.dy * q.fry + q.dz * q.frz,
+                                                   q.rr2, eta2, dx_consts);
+            J.iar[t] += f * sw.pVol[j];
+            J.ar[t] -= f * voli;
+        }
+
+        // velocity correction
+        const float uw = q.du * q.Wab, vw = q.dv * q.Wab, ww = q.dw * q.Wab;
+        J.iux[t] = -((uw * pmj) * q.rhoinv);
+        J.ivx[t] = -((vw * pmj) * q.rhoinv);
+        J.iwx[t] = -((ww * pmj) * q.rhoinv);
+        J.ux[t] = (uw * pmi) * q.rhoinv;
+        J.vx[t] = (vw * pmi) * q.rhoinv;
+        J.wx[t] = (ww * pmi) * q.rhoinv;
+
+        // velocity gradients, with the partner's volume
+        if constexpr (grads) {
+            const float volj = sw.pVol[j];
+            const float uj = q.du * volj, vj = q.dv * volj, wj = q.dw * volj;
+            J.ig[0][t] = -(uj * q.frx);
+            J.ig[1][t] = -(uj * q.fry);
+            J.ig[2][t] = -(uj * q.frz);
+            J.ig[3][t] = -(vj * q.frx);
+            J.ig[4][t] = -(vj * q.fry);
+            J.ig[5][t] = -(vj * q.frz);
+            J.ig[6][t] = -(wj * q.frx);
+            J.ig[7][t] = -(wj * q.fry);
+            J.ig[8][t] = -(wj * q.frz);
+            const float ui = q.du * voli, vi = q.dv * voli, wi = q.dw * voli;
+            J.g[0][t] = -(ui * q.frx);
+            J.g[1][t] = -(ui * q.fry);
+            J.g[2][t] = -(ui * q.frz);
+            J.g[3][t] = -(vi * q.frx);
+            J.g[4][t] = -(vi * q.fry);
+            J.g[5][t] = -(vi * q.frz);
+            J.g[6][t] = -(wi * q.frx);
+            J.g[7][t] = -(wi * q.fry);
+            J.g[8][t] = -(wi * q.frz);
+        }
+    }
+    // i's sums (the padded lanes hold zeros)
+    ISums& s = S.s;
+    s.ax += lane_sum(J.iax, m), s.ay += lane_sum(J.iay, m), s.az += lane_sum(J.iaz, m);
+    s.ar += lane_sum(J.iar, m), s.te += lane_sum(J.ite, m);
+    s.ux += lane_sum(J.iux, m), s.vx += lane_sum(J.ivx, m), s.wx += lane_sum(J.iwx, m);
+    if constexpr (grads)
+        for (int k = 0; k < 9; ++k) s.g[k] += lane_sum(J.ig[k], m);
+    S.vmax = vmax;
+
+    // the partners' shares (each partner once in a buffer)
+    for (int t = 0; t < n; ++t) {
+        const int j = B.b[t];
+        sw.ax[j] += J.ax[t];
+        sw.ay[j] += J.ay[t];
+        sw.az[j] += J.az[t];
+        sw.aTE[j] += J.te[t];
+        sw.ar[j] += J.ar[t];
+        sw.ux[j] += J.ux[t];
+        sw.vx[j] += J.vx[t];
+        sw.wx[j] += J.wx[t];
+    }
+    if constexpr (grads) {
+        for (int t = 0; t < n; ++t) {
+            const int j = B.b[t];
+            sw.dudx[j] += J.g[0][t];
+            sw.dudy[j] += J.g[1][t];
+            sw.dudz[j] += J.g[2][t];
+            sw.dvdx[j] += J.g[3][t];
+            sw.dvdy[j] += J.g[4][t];
+            sw.dvdz[j] += J.g[5][t];
+            sw.dwdx[j] += J.g[6][t];
+            sw.dwdy[j] += J.g[7][t];
+            sw.dwdz[j] += J.g[8][t];
         }
     }
 }
 
-// Pairs of the last-row cell (ix, ncy, iz) with the existing first-row cells
-// at ix-1..ix+1, iz-1..iz+1, as images beyond the last row.
-inline void periodic_cells(int ix, int iz, int list_i, int list_j_first) {
-    const int ncx = gr.ncx, ncy = gr.ncy, ncz = gr.ncz;
-    const int* o = gr.ncell_offsets;
-    const int ic = ix + (ncy - 1) * ncx + (iz - 1) * gr.nsheet;
-    const int jrow = ncy + 1;
-    const bool xm = ix > 1, xp = ix < ncx;
-    celij_BC_3D(ic, ic + o[11], 1, list_i, list_j_first, jrow);
-    if (xm) celij_BC_3D(ic, ic + o[12], 1, list_i, list_j_first, jrow);
-    if (xp) celij_BC_3D(ic, ic + o[13], 1, list_i, list_j_first, jrow);
-    if (iz > 1) {
-        celij_BC_3D(ic, ic + o[14], 1, list_i, list_j_first, jrow);
-        if (xm) celij_BC_3D(ic, ic + o[15], 1, list_i, list_j_first, jrow);
-        if (xp) celij_BC_3D(ic, ic + o[16], 1, list_i, list_j_first, jrow);
+// Vorticity sums (snapshot sweeps) and Shepard sums (sweeps before the
+// density filter) of the fluid-fluid pairs of particle i.
+template <bool vort, bool shep>
+[[gnu::flatten]] inline void pair_fluid_extras(const IParticle& I, PairBuffer& B, Scratch& S) {
+    const int n = B.n, m = padded(B);
+    const float pmi = I.pm, voli = I.vol, rhoi = I.rho;
+    JShares& J = S.js;
+    float v0 = 0, v1 = 0, v2 = 0, v3 = 0, v4 = 0, v5 = 0, swab = 0, rsum = 0;
+#pragma omp simd reduction(+ : v0, v1, v2, v3, v4, v5, swab, rsum)
+    for (int t = 0; t < m; ++t) {
+        const int j = B.b[t];
+        const KernelValue kv = kernel_3D(B.dx[t], B.dy[t], B.dz[t], B.rr2[t], 1);
+        const float pmj = pa.pm[j];
+        if constexpr (vort) {
+            const float du = I.u - pa.up[j], dv = I.v - pa.vp[j], dw = I.w - pa.wp[j];
+            const float ci = pmj / rhoi, cj = pmi / pa.rhop[j];
+            const float a0 = dv * kv.frz, a1 = dw * kv.fry, a2 = dw * kv.frx;
+            const float a3 = du * kv.frz, a4 = du * kv.fry, a5 = dv * kv.frx;
+            v0 += a0 * ci, v1 += a1 * ci, v2 += a2 * ci, v3 += a3 * ci, v4 += a4 * ci, v5 += a5 * ci;
+            J.vor[0][t] = a0 * cj, J.vor[1][t] = a1 * cj, J.vor[2][t] = a2 * cj;
+            J.vor[3][t] = a3 * cj, J.vor[4][t] = a4 * cj, J.vor[5][t] = a5 * cj;
+        }
+        if constexpr (shep) {
+            swab += kv.W * sw.pVol[j];
+            rsum += kv.W * pmj;
+            J.swab[t] = kv.W * voli;
+            J.rsum[t] = kv.W * pmi;
+        }
     }
-    if (iz < ncz) {
-        celij_BC_3D(ic, ic + o[17], 1, list_i, list_j_first, jrow);
-        if (xm) celij_BC_3D(ic, ic + o[18], 1, list_i, list_j_first, jrow);
-        if (xp) celij_BC_3D(ic, ic + o[19], 1, list_i, list_j_first, jrow);
+    ISums& s = S.s;
+    if constexpr (vort) {
+        s.vor[0] += v0, s.vor[1] += v1, s.vor[2] += v2, s.vor[3] += v3, s.vor[4] += v4, s.vor[5] += v5;
+        for (int t = 0; t < n; ++t) {
+            const int j = B.b[t];
+            sw.vor_vz[j] += J.vor[0][t];
+            sw.vor_wy[j] += J.vor[1][t];
+            sw.vor_wx[j] += J.vor[2][t];
+            sw.vor_uz[j] += J.vor[3][t];
+            sw.vor_uy[j] += J.vor[4][t];
+            sw.vor_vx[j] += J.vor[5][t];
+        }
+    }
+    if constexpr (shep) {
+        s.swab += swab, s.rsum += rsum;
+        for (int t = 0; t < n; ++t) {
+            const int j = B.b[t];
+            sw.sum_wab[j] += J.swab[t];
+            sw.rhop_sum[j] += J.rsum[t];
+        }
     }
 }
 
-void periodic_pass(int list_i, int list_j_first) {
-    const int ncx = gr.ncx, ncz = gr.ncz;
-    for (int iz = 2; iz <= ncz - 1; ++iz) {
-        for (int ix = 2; ix <= ncx - 1; ++ix) periodic_cells(ix, iz, list_i, list_j_first);
-        periodic_cells(1, iz, list_i, list_j_first);
-        periodic_cells(ncx, iz, list_i, list_j_first);
+// ---- fluid-boundary pairs (fluid a first) ----
+template <bool tensile>
+[[gnu::flatten]] inline void pair_boundary_rates(PairBuffer& B, Scratch& S) {
+    const int n = B.n, m = padded(B);
+    const float eta2 = cp.eta2, wdx = kn.Wdx[1];
+    JShares& J = S.js;
+    float vmax = S.vmax;
+#pragma omp simd reduction(max : vmax)
+    for (int t = 0; t < m; ++t) {
+        const int a = B.a[t], b = B.b[t];
+        PairQ q;
+        q.i = a;
+        q.j = b;
+        q.k = 1;
+        q.dx = B.dx[t];
+        q.dy = B.dy[t];
+        q.dz = B.dz[t];
+        q.rr2 = B.rr2[t];
+        q.du = pa.up[a] - pa.up[b];
+        q.dv = pa.vp[a] - pa.vp[b];
+        q.dw = pa.wp[a] - pa.wp[b];
+        const KernelValue kv = kernel_3D(q.dx, q.dy, q.dz, q.rr2, 1);
+        q.Wab = kv.W;
+        q.frx = kv.frx;
+        q.fry = kv.fry;
+        q.frz = kv.frz;
+        const float rsum = pa.rhop[a] + pa.rhop[b];
+        q.rhobar = rsum * 0.5f;
+        q.rhoinv = 2.0f / rsum;
+        q.cbar = (pa.cs[a] + pa.cs[b]) * 0.5f;
+        q.dot = q.dx * q.du + q.dy * q.dv + q.dz * q.dw;
+        const float vr = q.dot / (q.rr2 + eta2);
+        vmax = vr > vmax ? vr : vmax;
+        q.dvfr = q.du * q.frx + q.dv * q.fry + q.dw * q.frz;
+        float pcorr = sw.pr[a] + sw.pr[b];
+        if constexpr (tensile) {
+            const float tt = q.Wab * wdx;
+            const float t2 = tt * tt;
+            pcorr += (tensile_share(pa.p[a], sw.pr[a]) + tensile_share(pa.p[b], sw.pr[b])) *
+                     (t2 * t2);
+        }
+        q.pcorr = pcorr;
+        const BoundaryPair r = celij_BC_3D(q);
+        J.ax[t] = r.ax;
+        J.ay[t] = r.ay;
+        J.az[t] = r.az;
+        J.ar[t] = r.ar_a;
+        J.te[t] = r.te_a;
+        J.arb[t] = r.ar_b;
     }
-    for (int ix = 2; ix <= ncx - 1; ++ix) {
-        periodic_cells(ix, 1, list_i, list_j_first);
-        periodic_cells(ix, ncz, list_i, list_j_first);
+    S.vmax = vmax;
+    // a particle may appear more than once in a buffer: one pair at a time
+    const int ns = cp.nstart;
+    for (int t = 0; t < n; ++t) {
+        const int a = B.a[t], b = B.b[t];
+        sw.ax[a] += J.ax[t];
+        sw.ay[a] += J.ay[t];
+        sw.az[a] += J.az[t];
+        sw.ar[a] += J.ar[t];
+        sw.aTE[a] += J.te[t];
+        if (b >= ns) sw.ar[b] += J.arb[t];
     }
-    periodic_cells(1, 1, list_i, list_j_first);
-    periodic_cells(ncx, 1, list_i, list_j_first);
-    periodic_cells(ncx, ncz, list_i, list_j_first);
-    periodic_cells(1, ncz, list_i, list_j_first);
 }
+
+// Shepard sums of fluid-boundary pairs whose both particles have sums.
+[[gnu::flatten]] inline void pair_boundary_shepard(const PairBuffer& B) {
+    const int ns = cp.nstart;
+    for (int t = 0; t < B.n; ++t) {
+        const int a = B.a[t], b = B.b[t];
+        if (a < ns || b < ns) continue;
+        const float W = kernel_3D(B.dx[t], B.dy[t], B.dz[t], B.rr2[t], 1).W;
+        sw.sum_wab[a] += W * sw.pVol[b];
+        sw.rhop_sum[a] += W * pa.pm[b];
+        sw.sum_wab[b] += W * sw.pVol[a];
+        sw.rhop_sum[b] += W * pa.pm[a];
+    }
+}
+
+// Evaluates and empties the buffers of particle i.
+template <bool tensile, bool grads>
+inline void flush_fluid(const IParticle& I, Scratch& S, const Extras& x) {
+    if (S.ff.n == 0) return;
+    if (x.gather) {  // fluid pairs play no part
+        S.ff.n = 0;
+        return;
+    }
+    if (x.diffusion)
+        pair_fluid_rates<tensile, grads, true>(I, S.ff, S);
+    else
+        pair_fluid_rates<tensile, grads, false>(I, S.ff, S);
+    if (x.vort && x.shep)
+        pair_fluid_extras<true, true>(I, S.ff, S);
+    else if (x.vort)
+        pair_fluid_extras<true, false>(I, S.ff, S);
+    else if (x.shep)
+        pair_fluid_extras<false, true>(I, S.ff, S);
+    S.ff.n = 0;
+}
+
+// Dynamic boundaries, before the first sweep of a run: each wall particle
+// gathers the pressure of the water around it.
+[[gnu::flatten]] inline void pair_boundary_gather(const PairBuffer& B) {
+    for (int t = 0; t < B.n; ++t) {
+        const float W = kernel_3D(B.dx[t], B.dy[t], B.dz[t], B.rr2[t], 1).W;
+        gather_wall_pressure(B.b[t], B.a[t], B.dz[t], W);
+    }
+}
+
+template <bool tensile>
+inline void flush_boundary(Scratch& S, const Extras& x) {
+    if (S.fb.n == 0) return;
+    if (x.gather) {
+        pair_boundary_gather(S.fb);
+        S.fb.n = 0;
+        return;
+    }
+    pair_boundary_rates<tensile>(S.fb, S);
+    if (x.shep) pair_boundary_shepard(S.fb);
+    S.fb.n = 0;
+}
+
+// ---- support test ----
+// Candidates of slots [b, e) for particle i at (xi, yi, zi): those with
+// 1e-18 < r^2 < 4h^2 that are not both boundary particles go to the
+// fluid-fluid or the fluid-boundary buffer. A boundary i's pairs are stored
+// from the fluid side (vector j minus i). periodic: the slots are images
+// beyond the last row in y (dy corrected as across the y faces). Survivors
+// are compressed in registers and stored as whole vectors (a buffer keeps
+// room for one vector past its count).
+template <bool i_fluid, bool periodic, bool tensile, bool grads>
+inline void pair_candidates(const IParticle& I, int b, int e, float fourh2, Scratch& S,
+                            const Extras& x) {
+    const int nb = cp.nb, i = I.id;
+    const float xi = I.x, yi = I.y, zi = I.z;
+    PairBuffer& ff = S.ff;
+    PairBuffer& fb = S.fb;
+    const float* X = cc.x;
+    const float* Y = cc.y;
+    const float* Z = cc.z;
+    const int* ID = cc.id;
+#if defined(__AVX512F__)
+    if constexpr (!periodic) {
+        const __m512 xi16 = _mm512_set1_ps(xi), yi16 = _mm512_set1_ps(yi), zi16 = _mm512_set1_ps(zi);
+        const __m512 lo = _mm512_set1_ps(1e-18f), hi = _mm512_set1_ps(fourh2);
+        const __m512i nb16 = _mm512_set1_epi32(nb), i16 = _mm512_set1_epi32(i);
+        for (int s = b; s < e; s += 16) {
+            if (ff.n > cap - 16) flush_fluid<tensile, grads>(I, S, x);
+            if (fb.n > cap - 16) flush_boundary<tensile>(S, x);
+            const int left = e - s;
+            const __mmask16 m = left >= 16 ? __mmask16(0xFFFF) : __mmask16((1u << left) - 1u);
+            const __m512 xs = _mm512_maskz_loadu_ps(m, X + s);
+            const __m512 ys = _mm512_maskz_loadu_ps(m, Y + s);
+            const __m512 zs = _mm512_maskz_loadu_ps(m, Z + s);
+            const __m512 dx = i_fluid ? _mm512_sub_ps(xi16, xs) : _mm512_sub_ps(xs, xi16);
+            const __m512 dy = i_fluid ? _mm512_sub_ps(yi16, ys) : _mm512_sub_ps(ys, yi16);
+            const __m512 dz = i_fluid ? _mm512_sub_ps(zi16, zs) : _mm512_sub_ps(zs, zi16);
+            const __m512 rr2 = _mm512_add_ps(_mm512_add_ps(_mm512_mul_ps(dx, dx), _mm512_mul_ps(dy, dy)),
+                                             _mm512_mul_ps(dz, dz));
+            const __mmask16 ok = _mm512_mask_cmp_ps_mask(m, rr2, lo, _CMP_GT_OQ) &
+                                 _mm512_cmp_ps_mask(rr2, hi, _CMP_LT_OQ);
+            if (!ok) continue;
+            const __m512i js = _mm512_maskz_loadu_epi32(ok, ID + s);
+            const __mmask16 jf = _mm512_mask_cmpgt_epi32_mask(ok, js, nb16);
+            if constexpr (i_fluid) {
+                if (jf) {
+                    const int k = ff.n;
+                    _mm512_storeu_si512(ff.b + k, _mm512_maskz_compress_epi32(jf, js));
+                    _mm512_storeu_ps(ff.dx + k, _mm512_maskz_compress_ps(jf, dx));
+                    _mm512_storeu_ps(ff.dy + k, _mm512_maskz_compress_ps(jf, dy));
+                    _mm512_storeu_ps(ff.dz + k, _mm512_maskz_compress_ps(jf, dz));
+                    _mm512_storeu_ps(ff.rr2 + k, _mm512_maskz_compress_ps(jf, rr2));
+                    ff.n = k + __builtin_popcount(jf);
+                }
+                const __mmask16 jb = ok & ~jf;
+                if (jb) {
+                    const int k = fb.n;
+                    _mm512_storeu_si512(fb.a + k, _mm512_maskz_compress_epi32(jb, i16));
+                    _mm512_storeu_si512(fb.b + k, _mm512_maskz_compress_epi32(jb, js));
+                    _mm512_storeu_ps(fb.dx + k, _mm512_maskz_compress_ps(jb, dx));
+                    _mm512_storeu_ps(fb.dy + k, _mm512_maskz_compress_ps(jb, dy));
+                    _mm512_storeu_ps(fb.dz + k, _mm512_maskz_compress_ps(jb, dz));
+                    _mm512_storeu_ps(fb.rr2 + k, _mm512_maskz_compress_ps(jb, rr2));
+                    fb.n = k + __builtin_popcount(jb);
+                }
+            } else {
+                if (jf) {
+                    const int k = fb.n;
+                    _mm512_storeu_si512(fb.a + k, _mm512_maskz_compress_epi32(jf, js));
+                    _mm512_storeu_si512(fb.b + k, _mm512_maskz_compress_epi32(jf, i16));
+                    _mm512_storeu_ps(fb.dx + k, _mm512_maskz_compress_ps(jf, dx));
+                    _mm512_storeu_ps(fb.dy + k, _mm512_maskz_compress_ps(jf, dy));
+                    _mm512_storeu_ps(fb.dz + k, _mm512_maskz_compress_ps(jf, dz));
+                    _mm512_storeu_ps(fb.rr2 + k, _mm512_maskz_compress_ps(jf, rr2));
+                    fb.n = k + __builtin_popcount(jf);
+                }
+            }
+        }
+        return;
+    }
+#endif
+    const float four_h = 4.0f * cp.h;
+    const double ymin_c = cp.ymin_container_d, ymax_c = cp.ymax_container_d;
+    for (int s = b; s < e; ++s) {
+        if (ff.n > cap - 1) flush_fluid<tensile, grads>(I, S, x);
+        if (fb.n > cap - 1) flush_boundary<tensile>(S, x);
+        const int j = ID[s];
+        const bool jfluid = j > nb;
+        if (!i_fluid && !jfluid) continue;
+        float dx = xi - X[s];
+        float dy = yi - Y[s];
+        float dz = zi - Z[s];
+        if (periodic && dy > four_h)
+            dy = -(static_cast<float>(Y[s] - ymin_c) + static_cast<float>(ymax_c - yi));
+        const float rr2 = dx * dx + dy * dy + dz * dz;
+        if (!(rr2 > 1e-18f && rr2 < fourh2)) continue;
+        if (i_fluid && jfluid) {
+            const int k = ff.n++;
+            ff.b[k] = j;
+            ff.dx[k] = dx, ff.dy[k] = dy, ff.dz[k] = dz, ff.rr2[k] = rr2;
+        } else {
+            const int k = fb.n++;
+            if (i_fluid) {
+                fb.a[k] = i, fb.b[k] = j;
+            } else {
+                fb.a[k] = j, fb.b[k] = i;
+                dx = -dx, dy = -dy, dz = -dz;
+            }
+            fb.dx[k] = dx, fb.dy[k] = dy, fb.dz[k] = dz, fb.rr2[k] = rr2;
+        }
+    }
+}
+
+struct Range {
+    int b, e;
+};
+
+// Slots of the cells ix-1..ix+1 (those that exist) of the row whose cell at
+// ix is c.
+inline Range row_of(int c, int ix) {
+    return {first_slot(c - (ix > 1 ? 1 : 0)), first_slot(c + (ix < gr.ncx ? 1 : 0) + 1)};
+}
+
+// All pairs of the particles of cell ic = (ix, iy, iz) with the later
+// particles of its own cell and the particles of the thirteen cells ahead
+// (periodic: with the images of the first-row cells next to it).
+template <bool periodic, bool tensile, bool grads>
+void pair_cell_sweep(int ic, int ix, int iy, int iz, Scratch& S, const Extras& x) {
+    const int ncx = gr.ncx, ncy = gr.ncy, ncz = gr.ncz, ns = gr.nsheet;
+    Range r[5];
+    int nr = 0;
+    int own_end = 0;
+    if constexpr (!periodic) {
+        own_end = first_slot(ix < ncx ? ic + 2 : ic + 1);
+        if (iy < ncy) r[nr++] = row_of(ic + ncx, ix);
+        if (iz < ncz) {
+            if (iy > 1) r[nr++] = row_of(ic + ns - ncx, ix);
+            r[nr++] = row_of(ic + ns, ix);
+            if (iy < ncy) r[nr++] = row_of(ic + ns + ncx, ix);
+        }
+    } else {
+        const int c1 = ix + (iz - 1) * ns;  // (ix, 1, iz)
+        if (iz > 1) r[nr++] = row_of(c1 - ns, ix);
+        r[nr++] = row_of(c1, ix);
+        if (iz < ncz) r[nr++] = row_of(c1 + ns, ix);
+    }
+    const float fourh2 = kn.fourh2[1];
+    const int nb = cp.nb;
+    for (int s = first_slot(ic), e = first_slot(ic + 1); s < e; ++s) {
+        const IParticle I = load_i(cc.id[s]);
+        const bool fluid = I.id > nb;
+        S.s = ISums{};
+        S.ff.n = S.fb.n = 0;
+        if (fluid) {
+            if (!periodic) pair_candidates<true, false, tensile, grads>(I, s + 1, own_end, fourh2, S, x);
+            for (int k = 0; k < nr; ++k)
+                pair_candidates<true, periodic, tensile, grads>(I, r[k].b, r[k].e, fourh2, S, x);
+        } else {
+            if (!periodic) pair_candidates<false, false, tensile, grads>(I, s + 1, own_end, fourh2, S, x);
+            for (int k = 0; k < nr; ++k)
+                pair_candidates<false, periodic, tensile, grads>(I, r[k].b, r[k].e, fourh2, S, x);
+        }
+        flush_fluid<tensile, grads>(I, S, x);
+        flush_boundary<tensile>(S, x);
+        if (!fluid) continue;
+        const int i = I.id;
+        const ISums& t = S.s;
+        sw.ax[i] += t.ax;
+        sw.ay[i] += t.ay;
+        sw.az[i] += t.az;
+        sw.ar[i] += t.ar;
+        sw.aTE[i] += t.te;
+        sw.ux[i] += t.ux;
+        sw.vx[i] += t.vx;
+        sw.wx[i] += t.wx;
+        if (grads) {
+            sw.dudx[i] += t.g[0], sw.dudy[i] += t.g[1], sw.dudz[i] += t.g[2];
+            sw.dvdx[i] += t.g[3], sw.dvdy[i] += t.g[4], sw.dvdz[i] += t.g[5];
+            sw.dwdx[i] += t.g[6], sw.dwdy[i] += t.g[7], sw.dwdz[i] += t.g[8];
+        }
+        if (x.vort) {
+            sw.vor_vz[i] += t.vor[0], sw.vor_wy[i] += t.vor[1], sw.vor_wx[i] += t.vor[2];
+            sw.vor_uz[i] += t.vor[3], sw.vor_uy[i] += t.vor[4], sw.vor_vx[i] += t.vor[5];
+        }
+        if (x.shep) {
+            sw.sum_wab[i] += t.swab;
+            sw.rhop_sum[i] += t.rsum;
+        }
+    }
+}
+
+// The cell-ordered copy of the listed particles.
+void copy_cells() {
+    const int nct = gr.nct;
+    int run = 0;
+    for (int c = 1; c <= nct; ++c) {
+        cc.cstart[c - 1] = run;
+        const int n1 = gr.nc[1][c], n2 = gr.nc[2][c];
+        run += (n1 > 0 ? n1 : 0) + (n2 > 0 ? n2 : 0);
+    }
+    cc.cstart[nct] = run;
+    cc.n = run;
+#pragma omp parallel for schedule(static) num_threads(threads_in_use)
+    for (int c = 1; c <= nct; ++c) {
+        int s = cc.cstart[c - 1];
+        for (int l = 1; l <= 2; ++l) {
+            const int n = gr.nc[l][c];
+            const int* il = gr.ilist[l] + gr.ibeg[l][c];
+            for (int t = 0; t < n; ++t) {
+                const int i = il[t];
+                cc.x[s] = pa.xp[i];
+                cc.y[s] = pa.yp[i];
+                cc.z[s] = pa.zp[i];
+                cc.id[s] = i;
+                ++s;
+            }
+        }
+    }
+}
+
+// Non-empty cells by colour: 0..17 the stencil (x and y modulo 3, z modulo
+// 2), 18..26 the periodic pass over the last row (x and z modulo 3).
+void colour_cells(bool periodic) {
+    int count[27] = {};
+    const int ncx = gr.ncx, ncy = gr.ncy, ncz = gr.ncz;
+    for (int pass = 0; pass < 2; ++pass) {
+        if (pass == 1) {
+            int run = 0;
+            for (int k = 0; k < 27; ++k) {
+                if (k == 18) run = 0;  // the periodic cells have a table of their own
+                cc.colour_begin[k] = run;
+                run += count[k];
+                cc.colour_end[k] = run;
+                count[k] = cc.colour_begin[k];
+            }
+        }
+        int ic = 0;
+        for (int iz = 1; iz <= ncz; ++iz)
+            for (int iy = 1; iy <= ncy; ++iy)
+                for (int ix = 1; ix <= ncx; ++ix) {
+                    ++ic;
+                    if (first_slot(ic + 1) == first_slot(ic)) continue;
+                    const int k = (ix - 1) % 3 + 3 * ((iy - 1) % 3) + 9 * ((iz - 1) % 2);
+                    if (pass == 0) ++count[k];
+                    else cc.cells[count[k]++] = ic;
+                    if (periodic && iy == ncy) {
+                        const int kp = 18 + (ix - 1) % 3 + 3 * ((iz - 1) % 3);
+                        if (pass == 0) ++count[kp];
+                        else cc.pcells[count[kp]++] = ic;
+                    }
+                }
+    }
+}
+
+template <bool tensile, bool grads>
+void sweep_all(const Extras& x, bool periodic) {
+    float vmax = dr.visc_dt;
+#pragma omp parallel reduction(max : vmax) num_threads(threads_in_use)
+    {
+        Scratch S;
+        S.vmax = vmax;
+        for (int k = 0; k < 27; ++k) {
+            if (k >= 18 && !periodic) break;
+#pragma omp for schedule(dynamic, 2)
+            for (int p = cc.colour_begin[k]; p < cc.colour_end[k]; ++p) {
+                const int ic = k < 18 ? cc.cells[p] : cc.pcells[p];
+                const int ix = (ic - 1) % gr.ncx + 1, iy = (ic - 1) / gr.ncx % gr.ncy + 1;
+                const int iz = (ic - 1) / gr.nsheet + 1;
+                if (k < 18)
+                    pair_cell_sweep<false, tensile, grads>(ic, ix, iy, iz, S, x);
+                else
+                    pair_cell_sweep<true, tensile, grads>(ic, ix, iy, iz, S, x);
+            }
+        }
+        vmax = S.vmax > vmax ? S.vmax : vmax;
+    }
+    dr.visc_dt = vmax;
+}
+
+}  // namespace
+
+namespace {
 
 // Per-particle quantities of the sweep, and its sums reset.
 void prepare_sweep() {
     const int n0 = cp.nstart, np = cp.np;
     const bool vort = dr.ipoute == 1;
-
+#pragma omp parallel for simd schedule(static) num_threads(threads_in_use)
     for (int i = n0; i <= np; ++i) {
         const float rho = pa.rhop[i];
         sw.pr[i] = pa.p[i] / (rho * rho);
         const float r = rho / cp.rho0;
         pa.cs[i] = cp.cs0 * ((r * r) * r);
         sw.pVol[i] = pa.pm[i] / rho;
-    }
-    for (int i = n0; i <= np; ++i) {
         sw.ax[i] = 0.0f;
         sw.ay[i] = 0.0f;
         sw.az[i] = 0.0f;
@@ -115,6 +761,7 @@ void prepare_sweep() {
         sw.rhop_sum[i] = 0.0f;
     }
     if (vort) {
+#pragma omp parallel for simd schedule(static) num_threads(threads_in_use)
         for (int i = n0; i <= np; ++i) {
             sw.vor_vz[i] = 0.0f;
             sw.vor_wy[i] = 0.0f;
@@ -127,28 +774,22 @@ void prepare_sweep() {
             pa.vort_z[i] = 0.0f;
         }
     }
-
+    // particle 0 fills the unused lanes of the pair loops
+    pa.pm[0] = 0.0f;
+    pa.rhop[0] = cp.rho0;
+    pa.p[0] = pa.cs[0] = pa.up[0] = pa.vp[0] = pa.wp[0] = 0.0f;
+    sw.pr[0] = sw.pVol[0] = 0.0f;
+    sw.tau_xx[0] = sw.tau_xy[0] = sw.tau_xz[0] = sw.tau_yy[0] = sw.tau_yz[0] = sw.tau_zz[0] = 0.0f;
 }
 
-// All pairs: boundary i with fluid j, then fluid i with boundary and fluid j.
-void walk_cells() {
-    pack_slots_3D();
-    for (int list_i = 1; list_i <= 2; ++list_i) {
-        const int list_j_first = list_i == 1 ? 2 : 1;
-        const int* nci = gr.nc[list_i];
-        int ic = 0;
-        for (int iz = 1; iz <= gr.ncz; ++iz)
-            for (int iy = 1; iy <= gr.ncy; ++iy)
-                for (int ix = 1; ix <= gr.ncx; ++ix) {
-                    ++ic;
-                    if (nci[ic] > 0) neighbour_cells(ic, ix, iy, iz, list_i, list_j_first);
-                }
-        for (int c = 1; c <= gr.nct; ++c)
-            if (nci[c] > 0) self_BC_3D(c, 1, list_i, list_j_first);
-        if (cp.i_periodicOBs[2] == 1) periodic_pass(list_i, list_j_first);
+void walk_cells(const Extras& x, bool periodic) {
+    if (x.tensile) {
+        if (x.grads) sweep_all<true, true>(x, periodic);
+        else sweep_all<true, false>(x, periodic);
+    } else {
+        if (x.grads) sweep_all<false, true>(x, periodic);
+        else sweep_all<false, false>(x, periodic);
     }
-
-    slot_copy.ready = false;
 }
 
 }  // namespace
@@ -166,19 +807,25 @@ void ac_3D() {
     xt.kaj_K = static_cast<float>(wall_force_scale_setting.value()) * dr.g * cp.h_SWL;
     xt.one_over_h = 1.0f / cp.h;
 
+    const bool periodic = cp.i_periodicOBs[2] == 1;
+    Extras x{viscosity_gradients, dr.ipoute == 1, shepard_due_3D(), kernel_tensile, xt.diffusion, false};
     prepare_sweep();
+    copy_cells();
+    colour_cells(periodic);
     // Dynamic boundaries: before the first sweep of a run, a pass that only
     // gives the wall particles the pressure of the water beside them.
     if (cp.i_BC_kind == 2 && cp.nb >= 1 && !xt.walls_set) {
-        xt.gathering = true;
-        walk_cells();
-        xt.gathering = false;
+        Extras g = x;
+        g.gather = true;
+        g.vort = g.shep = false;
+        walk_cells(g, periodic);
         xt.walls_set = true;
         set_wall_densities();
         prepare_sweep();
     }
-    walk_cells();
+    walk_cells(x, periodic);
 
+#pragma omp parallel for simd schedule(static) num_threads(threads_in_use)
     for (int i = n0; i <= np; ++i) {
         pa.dudt[i] = sw.ax[i];
         pa.dvdt[i] = sw.ay[i];

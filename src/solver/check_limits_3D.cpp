@@ -14,6 +14,9 @@ void check_limits_3D() {
     float zmax_f = 0.0f;
     int lost = 0;
     const bool periodic_y = cp.i_periodicOBs[2] == 1;
+    // particles are independent; the largest height and the count do not
+    // depend on the order
+#pragma omp parallel for schedule(static) reduction(max : zmax_f) reduction(+ : lost) num_threads(threads_in_use)
     for (int i = cp.nbp1; i <= cp.np; ++i) {
         if (pa.zp[i] > zmax_f) zmax_f = pa.zp[i];
         if (pa.iflag[i] != 1) continue;

@@ -28,12 +28,13 @@ void divide_3D(int i_first, int i_last, int k) {
     int* cursor = gr.cursor;    // new particles per cell, then next free slot
 
     std::memset(cursor + 1, 0, sizeof(int) * static_cast<size_t>(nct));
+#pragma omp parallel for simd schedule(static) num_threads(threads_in_use)
+    for (int i = i_first; i <= i_last; ++i)
+        cell_of[i] = pa.iflag[i] == 0 ? 0 : cell_of_3D(pa.xp[i], pa.yp[i], pa.zp[i]);
     int added = 0;
     for (int i = i_first; i <= i_last; ++i) {
         if (pa.iflag[i] == 0) continue;
-        const int ic = cell_of_3D(pa.xp[i], pa.yp[i], pa.zp[i]);
-        cell_of[i] = ic;
-        ++cursor[ic];
+        ++cursor[cell_of[i]];
         ++added;
     }
     if (added == 0) return;

@@ -19,7 +19,9 @@
 #include <cmath>
 
 #include "eos.h"
-#include "pair_loop.h"
+#include "extensions.h"
+#include "state.h"
+#include "units.h"
 
 namespace sol {
 
@@ -44,75 +46,24 @@ inline void set_wall_densities() {
     }
 }
 
-// The pair (j, i) of the pair (i, j): vectors and gradient reversed.
-inline PairQ reversed(const PairQ& q) {
-    PairQ r = q;
-    r.i = q.j;
-    r.j = q.i;
-    r.dx = -q.dx, r.dy = -q.dy, r.dz = -q.dz;
-    r.du = -q.du, r.dv = -q.dv, r.dw = -q.dw;
-    r.frx = -q.frx, r.fry = -q.fry, r.frz = -q.frz;
+inline BoundaryPair dynamic_boundary_pair(const PairQ& q) {
+    const int a = q.i, b = q.j;
+    const float pmb = pa.pm[b];
+    const ViscousPair v = viscosity_3D(q);
+    BoundaryPair r;
+    r.ax = (v.ai[0][0] + v.ai[1][0]) - (q.frx * q.pcorr) * pmb;
+    r.ay = (v.ai[0][1] + v.ai[1][1]) - (q.fry * q.pcorr) * pmb;
+    r.az = (v.ai[0][2] + v.ai[1][2]) - (q.frz * q.pcorr) * pmb;
+    if (xt.kajtar) {  // SETTINGS wall_force = kajtar
+        const WallForce f = kajtar_wall_force(q.dx, q.dy, q.dz, q.rr2, pa.pm[a], pmb, xt);
+        r.ax += f.fx;
+        r.ay += f.fy;
+        r.az += f.fz;
+    }
+    r.te_a = ((0.5f * q.pcorr) * q.dvfr + v.e) * pmb;
+    r.ar_a = pmb * q.dvfr;
+    r.ar_b = pa.pm[a] * q.dvfr;
     return r;
 }
-
-struct DynamicBoundary {
-    // boundary particles are active: within one cell they gain their density
-    // rate from the ordered pairs that start at them
-    static constexpr bool self_pairs_of_boundary_i = true;
-
-    // i fluid, j boundary
-    template <bool same_cell>
-    static void fluid_boundary(const PairQ& q) {
-        const int a = q.i, b = q.j;
-        if (xt.gathering) {
-            if (!same_cell) gather_wall_pressure(b, a, q.dz, q.Wab);
-            return;
-        }
-        const float pmb = pa.pm[b];
-        sw.ax[a] -= (q.frx * q.pcorr) * pmb;
-        sw.ay[a] -= (q.fry * q.pcorr) * pmb;
-        sw.az[a] -= (q.frz * q.pcorr) * pmb;
-        if (xt.kajtar) {
-            const WallForce f = kajtar_wall_force(q.dx, q.dy, q.dz, q.rr2, pa.pm[a], pmb, xt);
-            sw.ax[a] += f.fx;
-            sw.ay[a] += f.fy;
-            sw.az[a] += f.fz;
-        }
-        // the viscous term goes to a alone
-        const ViscousPair v = viscosity_3D(q);
-        add_viscous_i(a, v);
-        sw.aTE[a] += ((0.5f * q.pcorr) * q.dvfr + v.e) * pmb;
-        sw.ar[a] += pmb * q.dvfr;
-        if (!same_cell) sw.ar[b] += pa.pm[a] * q.dvfr;
-    }
-
-    // i boundary, j fluid
-    template <bool same_cell>
-    static void boundary_fluid(const PairQ& q) {
-        const int b = q.i, a = q.j;
-        if (xt.gathering) {
-            gather_wall_pressure(b, a, -q.dz, q.Wab);
-            return;
-        }
-        sw.ar[b] += pa.pm[a] * q.dvfr;
-        if constexpr (!same_cell) {
-            const float pmb = pa.pm[b];
-            sw.ax[a] += (q.frx * q.pcorr) * pmb;
-            sw.ay[a] += (q.fry * q.pcorr) * pmb;
-            sw.az[a] += (q.frz * q.pcorr) * pmb;
-            if (xt.kajtar) {
-                const WallForce f = kajtar_wall_force(-q.dx, -q.dy, -q.dz, q.rr2, pa.pm[a], pmb, xt);
-                sw.ax[a] += f.fx;
-                sw.ay[a] += f.fy;
-                sw.az[a] += f.fz;
-            }
-            // the viscous term seen from a: pair vectors and gradient reversed
-            const ViscousPair v = viscosity_3D(reversed(q));
-            add_viscous_i(a, v);
-            sw.aTE[a] += ((0.5f * q.pcorr) * q.dvfr + v.e) * pmb;
-            sw.ar[a] += pmb * q.dvfr;
-        }
-    }
-};
 
 }  // namespace sol

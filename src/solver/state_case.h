@@ -47,4 +47,12 @@ struct Driver {
 inline CaseParams cp;
 inline Driver dr;
 
+// Threads of the parallel loops: 1 unless the program's main sets more
+// (in-process tests run on one thread unless they ask).
+inline int threads_in_use = 1;
+
+// The density filter runs after this step: the sweeps of the step keep the
+// Shepard sums.
+inline bool shepard_due_3D() { return cp.i_shepard == 1 && dr.itime % 30 == 0; }
+
 }  // namespace sol

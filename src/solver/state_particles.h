@@ -129,24 +129,30 @@ struct SweepWork {
     }
 };
 
-// Positions of the listed particles in slot order with their numbers,
-// lists 1 and 2 in entries 0 and 1 (filled by the sweep, pair_loop.h).
+// The interaction sweep's copy of the listed particles in cell order (per
+// cell its boundary run, then its fluid run, each in list order): slots
+// 0..n-1, cell c holding slots cstart[c-1] .. cstart[c]-1, so that a row of
+// cells along x is one run of slots; and the non-empty cells by colour
+// (cells: the stencil, colours 0..17; pcells: the periodic pass, 18..26).
 struct SlotCopy {
-    float *x[2], *y[2], *z[2];
-    int* n[2];
-    bool ready;
+    float *x, *y, *z;
+    int* id;
+    int* cstart;
+    int *cells, *pcells;
+    int colour_begin[27], colour_end[27];
+    int n;
 
     template <class F>
     void tables(F&& f) {
-        for (int l = 0; l < 2; ++l) {
-            f(x[l], Rows::slots, "slot x");
-            f(y[l], Rows::slots, "slot y");
-            f(z[l], Rows::slots, "slot z");
-            f(n[l], Rows::slots, "slot n");
-        }
+        f(x, Rows::slots, "slot x");
+        f(y, Rows::slots, "slot y");
+        f(z, Rows::slots, "slot z");
+        f(id, Rows::slots, "slot particle");
+        f(cstart, Rows::cells, "cell first slot");
+        f(cells, Rows::cells, "cells by colour");
+        f(pcells, Rows::cells, "periodic cells by colour");
     }
 };
-
 inline Particles pa;
 inline SweepWork sw;
 inline SlotCopy slot_copy;

@@ -27,7 +27,9 @@ void step_3D() {
         variable_time_step_3D();
         dr.dt_pred = dr.dt_new;
     }
+#pragma omp parallel for simd schedule(static) num_threads(threads_in_use)
     for (int i = n0; i <= n1; ++i) save_start_state(i);
+#pragma omp parallel for simd schedule(static) num_threads(threads_in_use)
     for (int i = nf; i <= n1; ++i) {
         a.xp[i] = a.xo[i] + dt_half * a.dxdt[i];
         a.yp[i] = a.yo[i] + dt_half * a.dydt[i];
@@ -36,6 +38,7 @@ void step_3D() {
         a.vp[i] = a.vo[i] + dt_half * a.dvdt[i];
         a.wp[i] = a.wo[i] + dt_half * a.dwdt[i];
     }
+#pragma omp parallel for simd schedule(static) num_threads(threads_in_use)
     for (int i = n0; i <= n1; ++i) {
         a.rhop[i] = a.rhoo[i] + dt_half * a.drhodt[i];
         a.p[i] = eos_pressure(a.rhop[i]);
@@ -49,6 +52,7 @@ void step_3D() {
         variable_time_step_3D();
         cp.dt = dr.dt_new < dr.dt_pred ? dr.dt_new : dr.dt_pred;
     }
+#pragma omp parallel for simd schedule(static) num_threads(threads_in_use)
     for (int i = nf; i <= n1; ++i) {
         a.xp[i] = a.xo[i] + dt_half * a.dxdt[i];
         a.yp[i] = a.yo[i] + dt_half * a.dydt[i];
@@ -57,11 +61,13 @@ void step_3D() {
         a.vp[i] = a.vo[i] + dt_half * a.dvdt[i];
         a.wp[i] = a.wo[i] + dt_half * a.dwdt[i];
     }
+#pragma omp parallel for simd schedule(static) num_threads(threads_in_use)
     for (int i = n0; i <= n1; ++i) {
         a.rhop[i] = a.rhoo[i] + dt_half * a.drhodt[i];
         a.p[i] = eos_pressure(a.rhop[i]);
         a.TEp[i] = a.TEo[i] + dt_half * a.dTEdt[i];
     }
+#pragma omp parallel for simd schedule(static) num_threads(threads_in_use)
     for (int i = nf; i <= n1; ++i) {
         a.xp[i] = 2.0f * a.xp[i] - a.xo[i];
         a.yp[i] = 2.0f * a.yp[i] - a.yo[i];
@@ -70,6 +76,7 @@ void step_3D() {
         a.vp[i] = 2.0f * a.vp[i] - a.vo[i];
         a.wp[i] = 2.0f * a.wp[i] - a.wo[i];
     }
+#pragma omp parallel for simd schedule(static) num_threads(threads_in_use)
     for (int i = n0; i <= n1; ++i) {
         a.rhop[i] = 2.0f * a.rhop[i] - a.rhoo[i];
         a.p[i] = eos_pressure(a.rhop[i]);

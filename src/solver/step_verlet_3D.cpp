@@ -30,6 +30,7 @@ void step_3D() {
     const bool euler = dr.itime % euler_every == 0;
     const float dt2h = 0.5f * dt * dt;
     const float dtv = euler ? dt : 2.0f * dt;  // step of the velocity-like quantities
+#pragma omp parallel for simd schedule(static) num_threads(threads_in_use)
     for (int i = cp.nbp1; i <= cp.np; ++i) {
         float x = pa.xp[i], y = pa.yp[i], z = pa.zp[i];
         float u = pa.up[i], v = pa.vp[i], w = pa.wp[i];
@@ -43,6 +44,7 @@ void step_3D() {
         pa.xo[i] = x, pa.yo[i] = y, pa.zo[i] = z;
         pa.uo[i] = u, pa.vo[i] = v, pa.wo[i] = w;
     }
+#pragma omp parallel for simd schedule(static) num_threads(threads_in_use)
     for (int i = cp.nstart; i <= cp.np; ++i) {
         float rho = pa.rhop[i], te = pa.TEp[i];
         float rb = euler ? rho : pa.rhoo[i], tb = euler ? te : pa.TEo[i];

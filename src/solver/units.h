@@ -65,11 +65,19 @@ struct ViscousPair {
     float e;
 };
 ViscousPair viscosity_3D(const PairQ& q);
+// The closing unit of this viscous term reads the velocity-gradient sums.
+extern const bool viscosity_gradients;
+
+// Boundary-model pair unit: what a fluid particle a and a boundary particle
+// b receive from their pair, q taken from a (q.i = a, q.j = b): a's
+// acceleration, density rate and thermal-energy rate, b's density rate.
+// Changes nothing. (The model's other unit names it for case loading.)
+struct BoundaryPair {
+    float ax, ay, az, ar_a, te_a, ar_b;
+};
+BoundaryPair celij_BC_3D(const PairQ& q);
 // Closing unit, after every sweep: gravity, position rates (and stresses).
 void correct_rates_3D();
-// Boundary-model pair units.
-void celij_BC_3D(int icell, int jcell, int k, int list_i, int list_j_first, int jrow);
-void self_BC_3D(int icell, int k, int list_i, int list_j_first);
 // Time-stepping unit: one step.
 void step_3D();
 

@@ -3,6 +3,11 @@
 // NORMALS.init: the tangents join the neighbours behind and ahead along
 // each wall direction (a missing neighbour is reflected through the
 // particle), the normal is their cross product.
+// Products are rounded one by one, as when the generator laid the walls:
+// whether a degenerate frame comes out undefined must not depend on fused
+// multiply-adds.
+#pragma GCC optimize("fp-contract=off")
+
 #include "../common/wall_frame.h"
 #include "state.h"
 #include "units.h"

@@ -15,15 +15,33 @@ void variable_time_step_3D() {
         dr.dt_new = cp.dt;
         return;
     }
+    // the largest acceleration (the last particle that has it) and speed of
+    // sound, per thread over a block of particles, then over the blocks
     float fmax = -1000.0f, cs_max = -1000.0f;
-    for (int i = cp.nstart; i <= cp.np; ++i) {
-        float a = std::sqrt(sw.ay[i] * sw.ay[i] + sw.ax[i] * sw.ax[i] + sw.az[i] * sw.az[i]);
-        if (a >= fmax) {
-            fmax = a;
-            dr.i_fmax = i;
+    int imax = -1;
+#pragma omp parallel num_threads(threads_in_use)
+    {
+        float f = -1000.0f, c = -1000.0f;
+        int k = -1;
+#pragma omp for schedule(static) nowait
+        for (int i = cp.nstart; i <= cp.np; ++i) {
+            const float a = std::sqrt(sw.ay[i] * sw.ay[i] + sw.ax[i] * sw.ax[i] + sw.az[i] * sw.az[i]);
+            if (a >= f) {
+                f = a;
+                k = i;
+            }
+            if (pa.cs[i] >= c) c = pa.cs[i];
         }
-        if (pa.cs[i] >= cs_max) cs_max = pa.cs[i];
+#pragma omp critical(fm_time_step)
+        {
+            if (k >= 0 && (f > fmax || (f == fmax && k > imax))) {
+                fmax = f;
+                imax = k;
+            }
+            if (c > cs_max) cs_max = c;
+        }
     }
+    if (imax >= 0) dr.i_fmax = imax;
     const int k = dr.i_fmax;
     const float ay = sw.ay[k] + dr.gry, ax = sw.ax[k] + dr.grx, az = sw.az[k] + dr.grz;
     const float F = std::pow(ay * ay + ax * ax + az * az, 0.25f);

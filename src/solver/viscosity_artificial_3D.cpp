@@ -30,6 +30,8 @@ ViscousPair viscosity_3D(const PairQ& q) {
     return v;
 }
 
+extern const bool viscosity_gradients = false;
+
 const LinkedUnit linked_viscosity = {"viscosity_artificial_3D", "i_visc", [](int v) { return v == 1; }};
 
 }  // namespace sol

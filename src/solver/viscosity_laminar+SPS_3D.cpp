@@ -46,6 +46,8 @@ ViscousPair viscosity_3D(const PairQ& q) {
     return v;
 }
 
+extern const bool viscosity_gradients = true;
+
 const LinkedUnit linked_viscosity = {"viscosity_laminar+SPS_3D", "i_visc", [](int v) { return v != 1 && v != 2; }};
 
 }  // namespace sol

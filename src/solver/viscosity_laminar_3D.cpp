@@ -23,6 +23,8 @@ ViscousPair viscosity_3D(const PairQ& q) {
     return v;
 }
 
+extern const bool viscosity_gradients = false;
+
 const LinkedUnit linked_viscosity = {"viscosity_laminar_3D", "i_visc", [](int v) { return v == 2; }};
 
 }  // namespace sol

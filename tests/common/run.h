@@ -16,6 +16,13 @@ namespace fmtest {
 
 namespace fs = std::filesystem;
 
+// Programs started by a test run on one thread unless the test passes
+// --threads: ctest runs many tests at once.
+inline const bool one_thread_for_programs = [] {
+    ::setenv("OMP_NUM_THREADS", "1", 1);
+    return true;
+}();
+
 // A fresh, empty directory under the build tree, removed on destruction
 // unless FM_KEEP_TEST_DIRS is set.
 class ScratchDir {

@@ -3,6 +3,8 @@
 // be edited) with an object cache per set of compile options.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <sys/wait.h>
 
 #include <cstdlib>
@@ -97,12 +99,24 @@ TEST(BuildCase, SeveralCasesAtOnceEachGetTheirOwnSolver) {
     const RunResult wrong = run_in(d / "A", (d / "A" / "solver_of_B").string());
     EXPECT_EQ(wrong.status, 1);
     EXPECT_NE(wrong.err.find("FLUXMARE.mak"), std::string::npos) << wrong.err;
-    // Optimisation does not change single-precision arithmetic: the results
-    // are those of the solver CMake builds from the same units.
+    // Optimisation does not change single-precision arithmetic: -O0 and -O1
+    // give the same results. The solver CMake builds for this machine may
+    // fuse multiply-adds: the same results to float rounding.
     const RunResult ref = run_in(d / "A2", FM_SOLVER_EXE);
     ASSERT_EQ(ref.status, 0) << ref.err;
-    EXPECT_EQ(slurp(d / "A2" / "EPART"), slurp(d / "A" / "EPART"));
     EXPECT_EQ(slurp(d / "A0" / "EPART"), slurp(d / "A" / "EPART"));
+    {
+        std::istringstream a(slurp(d / "A" / "EPART")), b(slurp(d / "A2" / "EPART"));
+        double x, y;
+        int n = 0;
+        while (a >> x) {
+            ASSERT_TRUE(b >> y) << "EPART of A2 is shorter, value " << n;
+            EXPECT_NEAR(x, y, 1e-4 * (1.0 + std::fabs(x))) << "value " << n;
+            ++n;
+        }
+        EXPECT_FALSE(b >> y) << "EPART of A2 is longer";
+        EXPECT_GT(n, 100);
+    }
 
     // Nothing changed: nothing rebuilt. An edited header: exactly the units
     // that include it, by their dependency files.

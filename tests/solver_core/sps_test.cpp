@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "core_fixture.h"
-#include "solver/pair_loop.h"
 
 using namespace coretest;
 
@@ -94,8 +93,10 @@ TEST_P(ViscousPairTerm, LaminarAndStressTermsAndTheirEnergy) {
     q.rhoinv = 2.0f / (1000.0f + 1020.0f);
     q.dot = dx * du;
     const ViscousPair v = viscosity_3D(q);
-    add_viscous_i(1, v);
-    if (!same_cell) add_viscous_j(2, v);
+    for (int t = 0; t < 2; ++t) {
+        sw.ax[1] += v.ai[t][0], sw.ay[1] += v.ai[t][1];
+        if (!same_cell) sw.ax[2] += v.aj[t][0], sw.ay[2] += v.aj[t][1];
+    }
     const float e = v.e;
     const float frx = q.frx;
     const double L = 4.0 * cp.viscos_val * (frx * dx) / ((1000.0 + 1020.0) * (rr2 + cp.eta2));

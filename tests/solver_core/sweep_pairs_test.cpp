@@ -1,7 +1,8 @@
 // The sweep's walk over cells and pairs, seen through recording stand-ins
 // for the viscous pair term and the boundary force: every pair
-// within 2h met exactly once (twice, once from each side, within one cell),
-// never a boundary-boundary pair, the periodic image across the y faces.
+// within 2h met exactly once (within one cell too), fluid-boundary pairs from
+// the fluid side, never a boundary-boundary pair, the periodic image across
+// the y faces.
 #include <algorithm>
 #include <cmath>
 #include <map>
@@ -33,9 +34,11 @@ KernelValue kernel_3D(float dx, float dy, float dz, float, int) {
 }
 
 extern const bool kernel_tensile = true;
+extern const bool viscosity_gradients = false;
 
+// Lanes past the last pair of a vector hold particle 0: not a pair.
 ViscousPair viscosity_3D(const PairQ& q) {
-    kernel_calls.push_back({q.i, q.j, q.dx, q.dy, q.dz, q.rr2});
+    if (q.j != 0) kernel_calls.push_back({q.i, q.j, q.dx, q.dy, q.dz, q.rr2});
     ViscousPair v;
     for (int t = 0; t < 2; ++t)
         for (int c = 0; c < 3; ++c) v.ai[t][c] = v.aj[t][c] = -0.0f;
@@ -45,11 +48,12 @@ ViscousPair viscosity_3D(const PairQ& q) {
 
 void MonaghanBC_3D(int a, int b, float dx, float dy, float dz, float, float du, float dv,
                    float dw, float& fx, float& fy, float& fz) {
+    fx = fy = fz = 0.0f;
+    if (a == 0) return;
     force_calls.push_back({a, b});
     const float rr2 = dx * dx + dy * dy + dz * dz;
     (void)du, (void)dv, (void)dw;
     kernel_calls.push_back({a, b, dx, dy, dz, rr2});
-    fx = fy = fz = 0.0f;
 }
 
 }  // namespace sol
@@ -165,13 +169,8 @@ TEST_P(SweepPairs, EveryPairWithin2hOnceFromEachCellPair) {
             ASSERT_NE(it, got.end()) << "missed pair " << key.first << " " << key.second;
             const auto& calls = it->second;
             const bool fluid_fluid = key.first > cp.nb;
-            if (e.same_cell) {
-                ASSERT_EQ(calls.size(), fluid_fluid ? 2u : 1u) << key.first << " " << key.second;
-                if (fluid_fluid) EXPECT_NE(calls[0].i, calls[1].i);
-                else EXPECT_EQ(calls[0].i, key.second) << "same-cell pairs seen from the fluid side";
-            } else {
-                ASSERT_EQ(calls.size(), 1u) << key.first << " " << key.second;
-            }
+            ASSERT_EQ(calls.size(), 1u) << key.first << " " << key.second;
+            if (!fluid_fluid) EXPECT_EQ(calls[0].i, key.second) << "fluid-boundary pairs seen from the fluid side";
             for (const Call& c : calls) {
                 const float s = c.i == key.first ? 1.0f : -1.0f;
                 EXPECT_NEAR(c.dx, s * e.dx, 1e-6f);

@@ -6,7 +6,6 @@
 #include <random>
 #include <vector>
 
-#include "solver/pair_loop.h"
 
 #include "core_fixture.h"
 
@@ -177,9 +176,9 @@ TEST(SweepPhysics, VorticitySumsOnlyOnSnapshotSweeps) {
 
 // A boundary particle b of a floor (normal +z) and a fluid particle a one h
 // above it, both in one cell or in two.
-class BoundaryPair : public testing::TestWithParam<bool> {};
+class WallPair : public testing::TestWithParam<bool> {};
 
-TEST_P(BoundaryPair, OnlyTheFluidParticleIsPushedAndNoDensityRate) {
+TEST_P(WallPair, OnlyTheFluidParticleIsPushedAndNoDensityRate) {
     const bool same_cell = GetParam();
     fresh_case(hh);
     physics_constants();
@@ -218,7 +217,7 @@ TEST_P(BoundaryPair, OnlyTheFluidParticleIsPushedAndNoDensityRate) {
     EXPECT_FLOAT_EQ(pa.dwdt[4], fz);
 }
 
-INSTANTIATE_TEST_SUITE_P(SameAndAdjacentCells, BoundaryPair, testing::Bool());
+INSTANTIATE_TEST_SUITE_P(SameAndAdjacentCells, WallPair, testing::Bool());
 
 TEST(SweepPhysics, PeriodicImageActsAcrossTheYFaces) {
     // Two fluid particles near the two y faces of a periodic container
@@ -248,38 +247,4 @@ TEST(SweepPhysics, PeriodicImageActsAcrossTheYFaces) {
     EXPECT_LT(wrapped[1], 0.0f);  // pushed towards -y, away from the image of 4 above
     const auto apart = run(false, 0.29f, 0.01f);  // not periodic: no interaction
     EXPECT_EQ(apart[1], 0.0f);
-}
-
-TEST(SweepPhysics, PairUnitsGiveTheSameSumsWithAndWithoutTheSlotCopy) {
-    fresh_case(hh);
-    physics_constants();
-    fluid_lattice(0, 7);
-    std::mt19937 rng(9);
-    std::uniform_real_distribution<float> u(-1.0f, 1.0f);
-    for (int i = 1; i <= cp.np; ++i) {
-        pa.xp[i] += 0.2f * dp * u(rng);
-        pa.up[i] = u(rng);
-        pa.p[i] = 100.0f * u(rng);
-    }
-    sweep();  // prepares pr, cs, pVol and the lists
-    auto run = [](bool packed) {
-        for (int i = 1; i <= cp.np; ++i) sw.ax[i] = sw.ar[i] = sw.dudy[i] = 0.0f;
-        if (packed) pack_slots_3D();
-        for (int c = 1; c + 1 <= gr.nct; ++c) {
-            celij_BC_3D(c, c + 1, 1, 2, 1, 1);
-            self_BC_3D(c, 1, 2, 1);
-        }
-        slot_copy.ready = false;
-        std::vector<float> v;
-        for (int i = 1; i <= cp.np; ++i) {
-            v.push_back(sw.ax[i]);
-            v.push_back(sw.ar[i]);
-            v.push_back(sw.dudy[i]);
-        }
-        return v;
-    };
-    const auto a = run(true), b = run(false);
-    ASSERT_EQ(a.size(), b.size());
-    for (size_t n = 0; n < a.size(); ++n) ASSERT_EQ(a[n], b[n]) << n;
-    EXPECT_NE(a[0], 0.0f);
 }

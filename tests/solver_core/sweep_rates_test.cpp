@@ -233,6 +233,8 @@ TEST_P(SweepRates, EveryTermWithItsSignAndPartnerWhateverTheCells) {
         }
         ASSERT_EQ(static_cast<int>(cells.size()), o.cells);
     }
+    cp.i_shepard = 1;  // a sweep before the density filter keeps the Shepard sums
+    dr.itime = 30;
     const Ref ref;
     build_lists();
     dr.ipoute = 1;

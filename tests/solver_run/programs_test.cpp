@@ -908,7 +908,7 @@ TEST(SolverBuild, SolverBuiltFromTheGeneratedMakeFileRunsTheCase) {
     generate(ref, c);
     for (auto& e : fs::directory_iterator(ref.path())) fs::copy(e.path(), d / ("case/" + e.path().filename().string()));
     const std::string make = "make -j2 -s -C '" + (d / "src/solver").string() + "' -f '" + (d / "case/FLUXMARE.mak").string() +
-                             "' CXXFLAGS='-O3 -flto' > '" + (d / "make.log").string() + "' 2>&1";
+                             "' CXXFLAGS='-O3 -flto -march=native -fopenmp -fno-math-errno' OPTIONS='-O3 -march=native -fopenmp' > '" + (d / "make.log").string() + "' 2>&1";
     ASSERT_EQ(std::system(make.c_str()), 0) << slurp(d / "make.log");
     const fs::path exe = d / "execs/FLUXMARE_3D";
     ASSERT_TRUE(fs::exists(exe)) << slurp(d / "make.log");

@@ -89,7 +89,7 @@ TEST(AllCombinations, BuildFromTheirBuildFileAndRunADamBreak) {
                     // the documented command; plain objects, so each link is quick
                     std::string cmd = "make -s -j2 -C '" + (root / "src/solver").string() +
                                       "' -f '" + (dir / "FLUXMARE.mak").string() +
-                                      "' CXXFLAGS='-O2 -ffp-contract=off' > '" +
+                                      "' CXXFLAGS='-O2 -march=native -fopenmp -fno-math-errno' OPTIONS='-O2 -fopenmp' > '" +
                                       (dir / "build.log").string() + "' 2>&1";
                     ASSERT_EQ(std::system(cmd.c_str()), 0) << slurp(dir / "build.log");
                     ASSERT_TRUE(fs::exists(solver));

@@ -1,7 +1,7 @@
-// The dynamic-boundary pair units on one fluid particle near one boundary
-// particle: the pair gives the same sums whichever way the sweep meets it
-// (two cells in either order, or one cell from both sides), the boundary
-// particle gains only its density rate, and the physics has the right sign.
+// The dynamic-boundary pair function on one fluid particle near one
+// boundary particle: the boundary particle gains only its density rate, the
+// fluid particle what it would gain from a fluid partner, with the right
+// signs.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -15,10 +15,6 @@ namespace {
 using namespace sol;
 
 constexpr int b = 1, a = 2;  // boundary particle, fluid particle
-
-struct Sums {
-    float ax, ay, az, ar_a, ar_b, aTE_a, axb, ayb, azb;
-};
 
 class DynamicBoundaryPair : public ::testing::Test {
 protected:
@@ -54,74 +50,51 @@ protected:
             pa.cs[i] = 20.0f;
         }
     }
-    // b alone in cell cb, a alone in cell ca
-    void place(int cb, int ca) {
-        gr.ilist[1][1] = b, gr.ibeg[1][cb] = 1, gr.nc[1][cb] = 1;
-        gr.ilist[2][1] = a, gr.ibeg[2][ca] = 1, gr.nc[2][ca] = 1;
-    }
-    Sums sums() const {
-        return {sw.ax[a], sw.ay[a], sw.az[a], sw.ar[a], sw.ar[b], sw.aTE[a], sw.ax[b], sw.ay[b], sw.az[b]};
+    // The pair as the sweep hands it to the model: taken from the fluid
+    // particle a.
+    PairQ pair() const {
+        PairQ q{};
+        q.i = a, q.j = b, q.k = 1;
+        q.dx = pa.xp[a] - pa.xp[b], q.dy = pa.yp[a] - pa.yp[b], q.dz = pa.zp[a] - pa.zp[b];
+        q.rr2 = q.dx * q.dx + q.dy * q.dy + q.dz * q.dz;
+        q.du = pa.up[a] - pa.up[b], q.dv = pa.vp[a] - pa.vp[b], q.dw = pa.wp[a] - pa.wp[b];
+        const KernelValue kv = kernel_3D(q.dx, q.dy, q.dz, q.rr2, 1);
+        q.Wab = kv.W, q.frx = kv.frx, q.fry = kv.fry, q.frz = kv.frz;
+        const float rsum = pa.rhop[a] + pa.rhop[b];
+        q.rhobar = 0.5f * rsum, q.rhoinv = 2.0f / rsum, q.cbar = 0.5f * (pa.cs[a] + pa.cs[b]);
+        q.dot = q.dx * q.du + q.dy * q.dv + q.dz * q.dw;
+        q.dvfr = q.du * q.frx + q.dv * q.fry + q.dw * q.frz;
+        q.pcorr = sw.pr[a] + sw.pr[b];
+        return q;
     }
 };
 
-void expect_same(const Sums& s, const Sums& t) {
-    EXPECT_FLOAT_EQ(s.ax, t.ax);
-    EXPECT_FLOAT_EQ(s.ay, t.ay);
-    EXPECT_FLOAT_EQ(s.az, t.az);
-    EXPECT_FLOAT_EQ(s.ar_a, t.ar_a);
-    EXPECT_FLOAT_EQ(s.ar_b, t.ar_b);
-    EXPECT_FLOAT_EQ(s.aTE_a, t.aTE_a);
-}
-
-TEST_F(DynamicBoundaryPair, SameSumsWhicheverWayThePairIsMet) {
-    // boundary cell first: i = b
-    place(1, 2);
-    celij_BC_3D(1, 2, 1, 1, 2, 1);
-    const Sums from_boundary = sums();
-
-    SetUp();  // fluid cell first: i = a, j from lists 1..2
-    place(2, 1);
-    celij_BC_3D(1, 2, 1, 2, 1, 1);
-    const Sums from_fluid = sums();
-
-    SetUp();  // one cell, met from both sides by the two lists
-    place(1, 1);
-    self_BC_3D(1, 1, 1, 2);
-    self_BC_3D(1, 1, 2, 1);
-    const Sums same_cell = sums();
-
-    expect_same(from_boundary, from_fluid);
-    expect_same(from_boundary, same_cell);
-    for (const Sums& s : {from_boundary, from_fluid, same_cell}) {
-        EXPECT_EQ(s.axb, 0.0f);
-        EXPECT_EQ(s.ayb, 0.0f);
-        EXPECT_EQ(s.azb, 0.0f);
-    }
-}
-
 TEST_F(DynamicBoundaryPair, ApproachCompressesBothAndThePressurePushesBack) {
-    place(1, 2);
-    celij_BC_3D(1, 2, 1, 1, 2, 1);
-    EXPECT_GT(sw.ar[a], 0.0f);
-    EXPECT_GT(sw.ar[b], 0.0f);
+    const BoundaryPair r = celij_BC_3D(pair());
+    EXPECT_GT(r.ar_a, 0.0f);
+    EXPECT_GT(r.ar_b, 0.0f);
     // equal masses: both densities rise at the same rate
-    EXPECT_FLOAT_EQ(sw.ar[a], sw.ar[b]);
+    EXPECT_FLOAT_EQ(r.ar_a, r.ar_b);
     // pressure and viscosity push a away from b
     const float rx = pa.xp[a] - pa.xp[b], ry = pa.yp[a] - pa.yp[b], rz = pa.zp[a] - pa.zp[b];
-    EXPECT_GT(sw.ax[a] * rx + sw.ay[a] * ry + sw.az[a] * rz, 0.0f);
-    EXPECT_GT(sw.az[a], 0.0f);
+    EXPECT_GT(r.ax * rx + r.ay * ry + r.az * rz, 0.0f);
+    EXPECT_GT(r.az, 0.0f);
+    // a's thermal energy gains the pressure work and the viscous share
+    EXPECT_NE(r.te_a, 0.0f);
 }
 
-TEST_F(DynamicBoundaryPair, NoPartnerBeyondTheSupport) {
-    pa.zp[a] = 2.0f * cp.h;  // exactly at 2h
-    pa.xp[a] = pa.yp[a] = 0.0f;
-    place(1, 2);
-    celij_BC_3D(1, 2, 1, 1, 2, 1);
-    const Sums s = sums();
-    EXPECT_EQ(s.ax, 0.0f);
-    EXPECT_EQ(s.az, 0.0f);
-    EXPECT_EQ(s.ar_a, 0.0f);
-    EXPECT_EQ(s.ar_b, 0.0f);
+// The pair of the fluid with a boundary particle is the fluid's half of the
+// pair of two fluid particles: the same pressure and viscous acceleration,
+// the same density rates.
+TEST_F(DynamicBoundaryPair, FluidSideAsInAFluidPair) {
+    const PairQ q = pair();
+    const BoundaryPair r = celij_BC_3D(q);
+    const ViscousPair v = viscosity_3D(q);
+    const float pmb = pa.pm[b];
+    EXPECT_FLOAT_EQ(r.ax, v.ai[0][0] + v.ai[1][0] - q.frx * q.pcorr * pmb);
+    EXPECT_FLOAT_EQ(r.az, v.ai[0][2] + v.ai[1][2] - q.frz * q.pcorr * pmb);
+    EXPECT_FLOAT_EQ(r.ar_a, pmb * q.dvfr);
+    EXPECT_FLOAT_EQ(r.te_a, (0.5f * q.pcorr * q.dvfr + v.e) * pmb);
 }
 
 }  // namespace
