@@ -7,15 +7,25 @@ command -v g++ >/dev/null 2>&1 || need="$need g++"
 command -v make >/dev/null 2>&1 || need="$need make"
 [ -f /usr/include/gtest/gtest.h ] || need="$need libgtest-dev"
 [ -f /usr/include/benchmark/benchmark.h ] || need="$need libbenchmark-dev"
-# Plots, and VTK's own reader for the tests of the ParaView series.
-command -v gnuplot >/dev/null 2>&1 || need="$need gnuplot-nox"
-/usr/bin/python3 -c 'import vtkmodules.vtkIOXML' >/dev/null 2>&1 || need="$need python3-vtk9"
 if [ -n "$need" ]; then
   echo "installing:$need"
   SUDO=""
   [ "$(id -u)" -ne 0 ] && command -v sudo >/dev/null 2>&1 && SUDO=sudo
   $SUDO apt-get update -qq
   DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq $need
+fi
+# gnuplot for FLUXMAREpost's plots, and Debian's python3-vtk9 (VTK's own
+# reader) for the tests of the ParaView series (optional: those tests are
+# skipped with a note when they cannot be installed)
+opt=""
+command -v gnuplot >/dev/null 2>&1 || opt="$opt gnuplot-nox"
+/usr/bin/python3 -c 'import vtkmodules.vtkIOXML' >/dev/null 2>&1 || opt="$opt python3-vtk9"
+if [ -n "$opt" ]; then
+  echo "installing:$opt"
+  SUDO=""
+  [ "$(id -u)" -ne 0 ] && command -v sudo >/dev/null 2>&1 && SUDO=sudo
+  { $SUDO apt-get update -qq && DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq $opt; } ||
+    echo "ensure-tools.sh:$opt could not be installed; plots and the tests that read the VTK series are skipped"
 fi
 # clang and its sanitizer/fuzzer runtime for build-sanitize (optional: the
 # fuzz targets are skipped with a note when they cannot be installed)

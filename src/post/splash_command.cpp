@@ -5,7 +5,6 @@
 #include "../common/options.h"
 #include "../common/output_file.h"
 #include "commands.h"
-#include "run_files.h"
 
 namespace post {
 
@@ -21,15 +20,9 @@ int cmd_splash(const Args& args) {
     fm::OutputFile f("columns", fm::OutputFile::Mode::staged);
     for (const char* l : labels) f.line(l);
     f.close();
-    float h = 0;
-    if (std::FILE* in = std::fopen("INDAT", "r")) {
-        std::fclose(in);
-        h = read_indat().h;
-    }
     std::printf("columns: the labels of the 12 particle columns for splash\n");
-    std::printf("side view of the run, z against x:  splash -x 1 -y 3 PART_*\n");
-    if (h > 0)
-        std::printf("rendered (smoothing length h = %g m):  splash --beam=%g -x 1 -y 3 -r 7 PART_*\n", h, h);
+    std::printf("side view of the run, z against x:   splash -x 1 -y 3 PART_*\n");
+    std::printf("the same, particles coloured by density:   splash -x 1 -y 3 -r 7 PART_*\n");
     return 0;
 }
 
