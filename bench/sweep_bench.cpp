@@ -25,6 +25,10 @@ const int nz_fluid = 20;
 // Floor and block for about n fluid particles; returns the pair count.
 long long build_case(int n) {
     reset_solver_state();
+    // the largest block's floor holds more boundary rows than the default
+    // capacity: tables sized for the case, as --max-particles does
+    lift_capacity(2LL * n + 100000, "the benchmark");
+    size_tables_for_case(2 * n + 100000, n / 4 + 50000, 1);
     const int side = static_cast<int>(std::lround(std::sqrt(double(n) / nz_fluid)));
     const int nx = side, ny = side;
     cp.i_kernel = 2;
