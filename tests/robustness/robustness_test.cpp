@@ -25,6 +25,7 @@
 #include <thread>
 #include <vector>
 
+#include "common/answers.h"
 #include "common/run.h"
 
 namespace {
@@ -32,6 +33,9 @@ namespace {
 namespace fs = std::filesystem;
 using fmtest::slurp;
 using fmtest::spit;
+using fmtest::example;
+using fmtest::set_answer;
+using fmtest::small_dambreak;
 
 // ------------------------------------------------------------ running
 
@@ -132,45 +136,6 @@ private:
 };
 
 // ------------------------------------------------------------ cases
-
-std::string example(const std::string& name) {
-    return slurp(fs::path(FM_SOURCE_DIR) / "examples" / (name + ".answers"));
-}
-
-// Replaces the values of the one answer line whose comment contains `key`,
-// keeping the comment. A key that no line or several lines have is an
-// error of the row.
-std::string set_answer(const std::string& answers, const std::string& key, const std::string& values) {
-    std::istringstream in(answers);
-    std::ostringstream out;
-    std::string line;
-    int found = 0;
-    while (std::getline(in, line)) {
-        size_t c = line.find("  ");
-        if (c != std::string::npos && line.find(key, c) != std::string::npos) {
-            line = values + "  " + line.substr(line.find_first_not_of(' ', c));
-            ++found;
-        }
-        out << line << "\n";
-    }
-    if (found != 1) ADD_FAILURE() << found << " answer lines with the comment \"" << key << "\"";
-    return out.str();
-}
-
-// A dam break of about 300 particles in a 0.3 x 0.15 x 0.3 m box that the
-// solver runs in well under a second at tmax = 0.01 s.
-std::string small_dambreak(const std::string& tmax_out = "0.01 0.005") {
-    std::string a = example("dambreak");
-    a = set_answer(a, "box length", "0.3 0.15 0.3");
-    a = set_answer(a, "lattice spacing", "0.03 0.03 0.03");
-    a = set_answer(a, "block X min", "0.03 0.15");
-    a = set_answer(a, "block Y min", "0.03 0.12");
-    a = set_answer(a, "block Z min", "0.03 0.15");
-    a = set_answer(a, "tmax and the interval", tmax_out);
-    a = set_answer(a, "detailed recording", "0.002 0.0 0.004");
-    a = set_answer(a, "time step (s", "1.0e-4 0");
-    return a;
-}
 
 // The piston example at a coarser spacing, a fixed step and a short run.
 std::string small_piston() {

@@ -14,47 +14,15 @@
 #include <thread>
 #include <vector>
 
+#include "common/answers.h"
 #include "common/run.h"
 
 namespace {
 
 using namespace fmtest;
 
-std::string example(const std::string& name) {
-    return slurp(fs::path(FM_SOURCE_DIR) / "examples" / (name + ".answers"));
-}
-
-// Replaces the values of the answer line whose comment contains `key`.
-std::string set_answer(const std::string& answers, const std::string& key, const std::string& values) {
-    std::istringstream in(answers);
-    std::ostringstream out;
-    std::string line;
-    int found = 0;
-    while (std::getline(in, line)) {
-        const size_t c = line.find("  ");
-        if (c != std::string::npos && line.find(key, c) != std::string::npos) {
-            line = values + "  " + line.substr(line.find_first_not_of(' ', c));
-            ++found;
-        }
-        out << line << "\n";
-    }
-    EXPECT_EQ(found, 1) << key;
-    return out.str();
-}
-
-// A dam break of about 300 particles with a variable time step.
-std::string small_dambreak(const std::string& tmax_out) {
-    std::string a = example("dambreak");
-    a = set_answer(a, "box length", "0.3 0.15 0.3");
-    a = set_answer(a, "lattice spacing", "0.03 0.03 0.03");
-    a = set_answer(a, "block X min", "0.03 0.15");
-    a = set_answer(a, "block Y min", "0.03 0.12");
-    a = set_answer(a, "block Z min", "0.03 0.15");
-    a = set_answer(a, "tmax and the interval", tmax_out);
-    a = set_answer(a, "detailed recording", "0.002 0.0 0.004");
-    a = set_answer(a, "time step (s", "1.0e-4 1");
-    return a;
-}
+// The small dam break with a variable time step.
+const char* const kVariableStep = "1.0e-4 1";
 
 // A piston paddle in a short tank, fixed step: the paddle's component
 // switch and its normals are state of the run.
@@ -180,13 +148,13 @@ TEST_P(Restart, StoppedAndContinuedRunEndsAsTheUninterruptedOne) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Restart,
-                         testing::Values(RestartCase{"dambreak", small_dambreak("0.06 0.005")},
+                         testing::Values(RestartCase{"dambreak", small_dambreak("0.06 0.005", kVariableStep)},
                                          RestartCase{"piston", small_piston("0.03 0.005")}),
                          [](const testing::TestParamInfo<RestartCase>& i) { return std::string(i.param.name); });
 
 TEST(Restart, RefusesWithoutARestartPointOrFromAnotherCase) {
     ScratchDir d("restart-refused");
-    generate(d, small_dambreak("0.005 0.002"));
+    generate(d, small_dambreak("0.005 0.002", kVariableStep));
     RunResult r = solve(d, "--restart");
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("--restart: there is no restart point in this directory"), std::string::npos) << r.err;
@@ -207,7 +175,7 @@ TEST(Restart, RefusesWithoutARestartPointOrFromAnotherCase) {
 
 TEST(RunDirectory, EarlierOutputsAreMovedAsideBeforeTheNewRun) {
     ScratchDir d("rundir-rerun");
-    generate(d, small_dambreak("0.03 0.005"));
+    generate(d, small_dambreak("0.03 0.005", kVariableStep));
     ASSERT_EQ(solve(d).status, 0);
     ASSERT_TRUE(d.has("PART_0005"));
     // The same case, shorter: none of the longer run's snapshots stays.
@@ -229,7 +197,7 @@ TEST(RunDirectory, EarlierOutputsAreMovedAsideBeforeTheNewRun) {
 
 TEST(RunDirectory, ALockFileOfAnEndedSolverIsTakenOver) {
     ScratchDir d("rundir-stale-lock");
-    generate(d, small_dambreak("0.005 0.002"));
+    generate(d, small_dambreak("0.005 0.002", kVariableStep));
     spit(d / "FLUXMARE_3D.lock", "999999\n");
     const RunResult r = solve(d);
     EXPECT_EQ(r.status, 0) << r.err;
@@ -242,7 +210,7 @@ TEST(RunHealth, CollapsingTimeStepStopsTheRunNamingTheLimit) {
     // The first variable step (about 2.7e-4 s) falls below the fraction
     // of the initial one (3e-4 s) that SETTINGS allows.
     ScratchDir d("health-collapse");
-    generate(d, small_dambreak("0.01 0.005"));
+    generate(d, small_dambreak("0.01 0.005", kVariableStep));
     auto indat = lines_of(d / "INDAT");
     indat.at(28) = "3.0e-4";
     std::string text;
@@ -262,7 +230,7 @@ TEST(RunHealth, CollapsingTimeStepStopsTheRunNamingTheLimit) {
 
 TEST(Console, ProgressLineOnlyWhileStandardErrorIsATerminal) {
     ScratchDir d("console-progress");
-    generate(d, small_dambreak("0.1 0.05"));
+    generate(d, small_dambreak("0.1 0.05", kVariableStep));
     // Not a terminal: nothing on standard error.
     const RunResult r = solve(d);
     ASSERT_EQ(r.status, 0);
