@@ -17,6 +17,8 @@
 # Environment: CXX (default g++), CXXFLAGS (default -O3 -flto=auto -march=native -fopenmp
 # -fno-math-errno: the pair loops in this machine's vector lanes, on all cores),
 # LDFLAGS, JOBS (parallel compiles, default: all cores), FM_CASE_CACHE.
+# FM_MPI=1 builds the MPI solver (CXX default mpicxx, -DFM_MPI added to
+# CXXFLAGS), run as mpirun -np N ./FLUXMARE_3D in the case directory.
 set -e
 me=build-case.sh
 fail() {
@@ -41,8 +43,25 @@ case "$root$case_dir" in
 esac
 command -v flock >/dev/null 2>&1 || fail "flock is missing (Debian: apt-get install util-linux)"
 
-CXX=${CXX:-g++}
+case "${FM_MPI:-0}" in
+  0 | "") mpi=0 ;;
+  1) mpi=1 ;;
+  *) fail "FM_MPI=$FM_MPI: expected 0 or 1" ;;
+esac
+if [ $mpi = 1 ]; then
+  CXX=${CXX:-mpicxx}
+  command -v "$CXX" >/dev/null 2>&1 ||
+    fail "$CXX: no MPI compiler (Debian: apt-get install libopenmpi-dev openmpi-bin)"
+else
+  CXX=${CXX:-g++}
+fi
 CXXFLAGS=${CXXFLAGS:--O3 -flto=auto -march=native -fopenmp -fno-math-errno}
+if [ $mpi = 1 ]; then
+  case " $CXXFLAGS " in
+    *" -DFM_MPI "*) ;;
+    *) CXXFLAGS="$CXXFLAGS -DFM_MPI" ;;
+  esac
+fi
 LDFLAGS=${LDFLAGS:-}
 JOBS=${JOBS:-$(nproc 2>/dev/null || echo 2)}
 compiler=$("$CXX" --version 2>/dev/null | head -n 1) || fail "$CXX: the compiler does not run"

@@ -27,6 +27,15 @@ if [ -n "$opt" ]; then
   { $SUDO apt-get update -qq && DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq $opt; } ||
     echo "ensure-tools.sh:$opt could not be installed; plots and the tests that read the VTK series are skipped"
 fi
+# Open MPI for the MPI solver FLUXMARE_3D_mpi and its tests (optional: without
+# it the MPI solver is not built and its tests are skipped with a note)
+if ! command -v mpicxx >/dev/null 2>&1 || ! command -v mpirun >/dev/null 2>&1; then
+  echo "installing: libopenmpi-dev openmpi-bin"
+  SUDO=""
+  [ "$(id -u)" -ne 0 ] && command -v sudo >/dev/null 2>&1 && SUDO=sudo
+  { $SUDO apt-get update -qq && DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq libopenmpi-dev openmpi-bin; } ||
+    echo "ensure-tools.sh: Open MPI could not be installed; FLUXMARE_3D_mpi and its tests are skipped"
+fi
 # clang and its sanitizer/fuzzer runtime for build-sanitize (optional: the
 # fuzz targets are skipped with a note when they cannot be installed)
 if ! command -v clang++ >/dev/null 2>&1 ||
