@@ -2,6 +2,7 @@
 // tmax, writing snapshots, detailed snapshots, energy and time-step
 // histories.
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <ctime>
@@ -17,6 +18,7 @@
 #include "run_output.h"
 #include "run_outputs_dir.h"
 #include "capacity_options.h"
+#include "phase_times.h"
 #include "state.h"
 #include "threads.h"
 #include "units.h"
@@ -228,9 +230,11 @@ int main(int argc, char** argv) {
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     fm::program_options().parse(argc, argv, "FLUXMARE_3D", summary + fm::case_settings().help_text("SETTINGS"));
     fm::program_name() = "FLUXMARE_3D";
+    prefer_sleeping_waits(argv);
     const bool with_settings = fm::case_settings().load("SETTINGS");
     apply_capacity_options();
     apply_threads_option();
+    phase_times.on = timings_option.given();
     const float time_begin = cpu_seconds();
 
     // One solver per case directory; the lock goes with the process.
@@ -287,6 +291,8 @@ int main(int argc, char** argv) {
     const bool restart_points = restart_points_option.given();
 
     const float bdr_t1 = cpu_seconds();
+    const auto loop_begin = phase_clock::now();
+    const int itime_begin = dr.itime;
     progress.start(dr.time, cp.tmax, cp.np);
 
     std::string fault;
@@ -298,22 +304,31 @@ int main(int argc, char** argv) {
         step_3D();
 
         if (grab) {
+            PhaseTimer t(ph_output);
             dr.ngrab = dr.ngrab + 1;
             snapshot("PART_", dr.ngrab, out.scal);
             dr.tout = 0.0f;
         }
-        if (shepard_due_3D()) shepard_3D(1);
+        if (shepard_due_3D()) {
+            PhaseTimer t(ph_shepard);
+            shepard_3D(1);
+        }
         if (dr.tene > cp.out || dr.time == cp.trec_ini) {
+            PhaseTimer t(ph_energy);
             energy_3D(dr.g, out.energy);
             dr.tene = 0.0f;
         }
         dr.tdet = dr.tdet + cp.dt;
         if (dr.tdet >= cp.dtrec_det && cp.t_ini_det <= dr.time && dr.time <= cp.t_end_det) {
+            PhaseTimer t(ph_output);
             dr.tdet = 0.0f;
             dr.ngrab_det = dr.ngrab_det + 1;
             snapshot("DETPART_", dr.ngrab_det, out.detscal);
         }
-        run_output.after_step(dr.time, dr.itime, cp.dt);
+        {
+            PhaseTimer t(ph_output);
+            run_output.after_step(dr.time, dr.itime, cp.dt);
+        }
         dr.time = dr.time + cp.dt;
         dr.itime = dr.itime + 1;
         dr.tout = dr.tout + cp.dt;
@@ -321,12 +336,16 @@ int main(int argc, char** argv) {
 
         fm::check_console();
         progress.step(dr.time);
-        fault = run_fault(dt_initial);
+        {
+            PhaseTimer t(ph_health);
+            fault = run_fault(dt_initial);
+        }
         if (!fault.empty()) break;
         // The state between two steps is what a restart point holds.
         if (grab && restart_points) write_restart_point(snapshot_name("RESTART_", dr.ngrab), out.sizes());
     }
     progress.clear();
+    const double loop_seconds = std::chrono::duration<double>(phase_clock::now() - loop_begin).count();
 
     const int stopped_by = fault.empty() && dr.time < cp.tmax ? static_cast<int>(stop_signal) : 0;
     if (stopped_by != 0 || (restart_points && fault.empty())) write_restart_point("RESTART", out.sizes());
@@ -351,6 +370,7 @@ int main(int argc, char** argv) {
     run_output.finish(dr.time, dr.itime);
 
     if (capacity.lifted) report_peak_memory(o);
+    if (phase_times.on) print_phase_times(o, loop_seconds, dr.itime - itime_begin, cp.np, threads_in_use, wait_policy());
     fm::put_line(o, "End ");
     const float time_end = cpu_seconds();
     fm::put_line(o, "time_begin", time_begin, "seconds");

@@ -28,6 +28,7 @@
 #include "../common/fault.h"
 #include "dynamic_boundary.h"
 #include "extensions.h"
+#include "phase_times.h"
 #include "state.h"
 #include "units.h"
 
@@ -809,22 +810,29 @@ void ac_3D() {
 
     const bool periodic = cp.i_periodicOBs[2] == 1;
     Extras x{viscosity_gradients, dr.ipoute == 1, shepard_due_3D(), kernel_tensile, xt.diffusion, false};
-    prepare_sweep();
-    copy_cells();
-    colour_cells(periodic);
-    // Dynamic boundaries: before the first sweep of a run, a pass that only
-    // gives the wall particles the pressure of the water beside them.
-    if (cp.i_BC_kind == 2 && cp.nb >= 1 && !xt.walls_set) {
-        Extras g = x;
-        g.gather = true;
-        g.vort = g.shep = false;
-        walk_cells(g, periodic);
-        xt.walls_set = true;
-        set_wall_densities();
+    {
+        PhaseTimer t(ph_sweep_setup);
         prepare_sweep();
+        copy_cells();
+        colour_cells(periodic);
     }
-    walk_cells(x, periodic);
+    {
+        PhaseTimer t(ph_sweep);
+        // Dynamic boundaries: before the first sweep of a run, a pass that only
+        // gives the wall particles the pressure of the water beside them.
+        if (cp.i_BC_kind == 2 && cp.nb >= 1 && !xt.walls_set) {
+            Extras g = x;
+            g.gather = true;
+            g.vort = g.shep = false;
+            walk_cells(g, periodic);
+            xt.walls_set = true;
+            set_wall_densities();
+            prepare_sweep();
+        }
+        walk_cells(x, periodic);
+    }
 
+    PhaseTimer t(ph_closing);
 #pragma omp parallel for simd schedule(static) num_threads(threads_in_use)
     for (int i = n0; i <= np; ++i) {
         pa.dudt[i] = sw.ax[i];

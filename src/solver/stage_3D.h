@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "../common/freeformat.h"
+#include "phase_times.h"
 #include "state.h"
 #include "units.h"
 
@@ -20,12 +21,18 @@ inline void progress_line_3D() {
 // empty; with moving objects the saved boundary list and its moving particles
 // again), interaction sweep.
 inline void stage_rates_3D() {
-    check_limits_3D();
-    ini_divide_3D(2);
-    divide_3D(cp.nbp1, cp.np, 2);
-    if (cp.iopt_movingObject == 1) {
-        recover_list_3D();
-        divide_3D(cp.nbfp1, cp.nb, 1);
+    {
+        PhaseTimer t(ph_limits);
+        check_limits_3D();
+    }
+    {
+        PhaseTimer t(ph_lists);
+        ini_divide_3D(2);
+        divide_3D(cp.nbp1, cp.np, 2);
+        if (cp.iopt_movingObject == 1) {
+            recover_list_3D();
+            divide_3D(cp.nbfp1, cp.nb, 1);
+        }
     }
     ac_3D();
 }

@@ -22,11 +22,17 @@ void step_3D() {
     // First stage.
     stage_rates_3D();
     if (dr.ipoute == 1) dr.ipoute = 0;
-    correct_rates_3D();
+    {
+        PhaseTimer t(ph_closing);
+        correct_rates_3D();
+    }
     if (cp.ivar_dt == 1) {
+        PhaseTimer t(ph_time_step);
         variable_time_step_3D();
         dr.dt_pred = dr.dt_new;
     }
+    {
+    PhaseTimer t(ph_integration);
 #pragma omp parallel for simd schedule(static) num_threads(threads_in_use)
     for (int i = n0; i <= n1; ++i) save_start_state(i);
 #pragma omp parallel for simd schedule(static) num_threads(threads_in_use)
@@ -45,13 +51,21 @@ void step_3D() {
         a.TEp[i] = a.TEo[i] + dt_half * a.dTEdt[i];
     }
 
+    }
+
     // Second stage.
     stage_rates_3D();
-    correct_rates_3D();
+    {
+        PhaseTimer t(ph_closing);
+        correct_rates_3D();
+    }
     if (cp.ivar_dt == 1) {
+        PhaseTimer t(ph_time_step);
         variable_time_step_3D();
         cp.dt = dr.dt_new < dr.dt_pred ? dr.dt_new : dr.dt_pred;
     }
+    {
+    PhaseTimer t(ph_integration);
 #pragma omp parallel for simd schedule(static) num_threads(threads_in_use)
     for (int i = nf; i <= n1; ++i) {
         a.xp[i] = a.xo[i] + dt_half * a.dxdt[i];
@@ -82,7 +96,9 @@ void step_3D() {
         a.p[i] = eos_pressure(a.rhop[i]);
         a.TEp[i] = 2.0f * a.TEp[i] - a.TEo[i];
     }
+    }
 
+    PhaseTimer t(ph_moving);
     movingObjects_3D();
 }
 

@@ -24,8 +24,16 @@ void step_3D() {
 
     stage_rates_3D();
     if (dr.ipoute == 1) dr.ipoute = 0;
-    correct_rates_3D();
-    if (cp.ivar_dt == 1) variable_time_step_3D();
+    {
+        PhaseTimer t(ph_closing);
+        correct_rates_3D();
+    }
+    if (cp.ivar_dt == 1) {
+        PhaseTimer t(ph_time_step);
+        variable_time_step_3D();
+    }
+    {
+    PhaseTimer t(ph_integration);
 
     const bool euler = dr.itime % euler_every == 0;
     const float dt2h = 0.5f * dt * dt;
@@ -54,7 +62,9 @@ void step_3D() {
         pa.TEp[i] = tb + dtv * pa.dTEdt[i];
     }
     if (cp.ivar_dt == 1) cp.dt = dr.dt_new;
+    }
 
+    PhaseTimer t(ph_moving);
     movingObjects_3D();
 }
 

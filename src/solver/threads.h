@@ -3,8 +3,15 @@
 // --threads N ask for fewer. Results do not depend on the number.
 #pragma once
 
+#include <climits>
+#include <cstdlib>
+
 #ifdef _OPENMP
 #include <omp.h>
+#endif
+#if defined(_OPENMP) && defined(__linux__)
+#include <unistd.h>
+#define FM_WAIT_POLICY_REEXEC 1
 #endif
 
 #include "../common/options.h"
@@ -24,6 +31,36 @@ inline void apply_threads_option() {
 #else
     threads_in_use = 1;
 #endif
+}
+
+// Threads that wait by spinning keep their cores busy between the parallel
+// loops of a step. On a machine shared with other work they take the core
+// from the threads still working, and a run on many threads can be several
+// times slower than on one. Unless the user chose a wait policy, the
+// solver asks for sleeping waits. The OpenMP runtime reads OMP_WAIT_POLICY
+// once, when the program is loaded, so the program starts itself again with
+// it set (same process, arguments and open files; nothing has been read or
+// written yet). If that fails the run goes on with the runtime's default.
+inline void prefer_sleeping_waits(char** argv) {
+#ifdef FM_WAIT_POLICY_REEXEC
+    if (std::getenv("OMP_WAIT_POLICY") != nullptr) return;
+    const long long n = threads_option.given() ? threads_option.value() : omp_get_max_threads();
+    if (n <= 1) return;
+    char self[PATH_MAX];
+    const ssize_t len = ::readlink("/proc/self/exe", self, sizeof self - 1);
+    if (len <= 0) return;
+    self[len] = '\0';
+    if (::setenv("OMP_WAIT_POLICY", "passive", 1) != 0) return;
+    ::execv(self, argv);
+#else
+    (void)argv;
+#endif
+}
+
+// The wait policy in force, as the runtime read it at start.
+inline const char* wait_policy() {
+    const char* w = std::getenv("OMP_WAIT_POLICY");
+    return w != nullptr ? w : "runtime default";
 }
 
 }  // namespace sol

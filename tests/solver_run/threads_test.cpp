@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "common/answers.h"
 #include "common/run.h"
 
 namespace {
@@ -67,6 +68,47 @@ TEST(SolverThreads, PeriodicBeachWithAPistonIsTheSameOnAnyThreadCount) {
     a = with_answer(a, "tmax and the interval between snapshots", "0.03 0.01");
     a = with_answer(a, "detailed recording", "0.005 0.0 0.02");
     same_files_on_any_thread_count("threads-beach", a);
+}
+
+// Unless the user chose a wait policy, a run on several threads restarts
+// itself with sleeping waits (spinning threads starve the working ones on a
+// shared machine); the --timings table names the policy in force, the
+// restarted run's results are those of one thread, and a run without the
+// option prints no table.
+TEST(SolverThreads, SeveralThreadsWaitAsleepUnlessTheUserChoseAPolicy) {
+    struct Case {
+        const char* policy;  // OMP_WAIT_POLICY, nullptr: not set
+        const char* args;
+        const char* waits;   // in the table's heading, nullptr: no table
+    };
+    const Case cases[] = {
+        {nullptr, "--threads 1 --timings", "1 threads, waits runtime default"},
+        {nullptr, "--threads 2 --timings", "2 threads, waits passive"},
+        {"active", "--threads 2 --timings", "2 threads, waits active"},
+        {nullptr, "--threads 2", nullptr},
+    };
+    const std::string answers = small_dambreak();
+    std::string first;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.policy ? c.policy : "no policy") + " " + c.args);
+        if (c.policy) ::setenv("OMP_WAIT_POLICY", c.policy, 1);
+        else ::unsetenv("OMP_WAIT_POLICY");
+        ScratchDir d("threads-waits");
+        ASSERT_EQ(run_generator(d.path(), answers).status, 0);
+        const RunResult r = run_in(d.path(), FM_SOLVER_EXE, "", c.args);
+        ::unsetenv("OMP_WAIT_POLICY");
+        ASSERT_EQ(r.status, 0) << r.err;
+        const std::string epart = slurp(d / "EPART");
+        if (first.empty()) first = epart;
+        EXPECT_TRUE(epart == first) << "EPART differs from the one-thread run";
+        if (c.waits == nullptr) {
+            EXPECT_EQ(r.out.find("Wall time of the time loop"), std::string::npos) << r.out;
+            continue;
+        }
+        EXPECT_NE(r.out.find(std::string(c.waits) + "):"), std::string::npos) << r.out;
+        for (const char* part : {"limits check", "cell lists", "pair sweep", "integration", "rest", "time loop"})
+            EXPECT_NE(r.out.find("   " + std::string(part) + " "), std::string::npos) << part;
+    }
 }
 
 }  // namespace
