@@ -8,6 +8,7 @@
 
 #include "../common/options.h"
 #include "../common/output_file.h"
+#include "state.h"
 
 namespace sol {
 
@@ -34,6 +35,7 @@ inline const char* const phase_names[ph_count] = {
 struct PhaseTimes {
     bool on = false;
     double seconds[ph_count] = {};
+    long long calls[ph_count] = {};
 };
 inline PhaseTimes phase_times;
 
@@ -46,7 +48,9 @@ public:
         if (phase_times.on) t0_ = phase_clock::now();
     }
     ~PhaseTimer() {
-        if (phase_times.on) phase_times.seconds[p_] += std::chrono::duration<double>(phase_clock::now() - t0_).count();
+        if (!phase_times.on) return;
+        phase_times.seconds[p_] += std::chrono::duration<double>(phase_clock::now() - t0_).count();
+        ++phase_times.calls[p_];
     }
     PhaseTimer(const PhaseTimer&) = delete;
     PhaseTimer& operator=(const PhaseTimer&) = delete;
@@ -59,10 +63,50 @@ private:
 inline fm::FlagOption timings_option{
     "--timings", "print at the end the wall time of each part of the time loop (limits check, cell lists, sweep, ...)"};
 
+// Interacting pairs of the cell-ordered copy the last sweep used: pairs
+// closer than 2h and farther than 1e-9 m, not both boundary particles, each
+// counted once (with the images across y in a periodic grid). For the time
+// per pair of the figures; not part of a run.
+inline long long count_interacting_pairs() {
+    const SlotCopy& c = slot_copy;
+    const int ncx = gr.ncx, ncy = gr.ncy, ncz = gr.ncz, ns = gr.nsheet, nb = cp.nb;
+    if (c.cstart == nullptr || gr.nct < 1 || c.cstart[gr.nct] <= 0) return 0;
+    const bool periodic = cp.i_periodicOBs[2] == 1;
+    const float period = static_cast<float>(cp.ymax_container_d - cp.ymin_container_d);
+    const float fourh2 = 4.0f * cp.h * cp.h;
+    long long twice = 0;  // every pair is met from both sides
+#pragma omp parallel for schedule(dynamic, 16) reduction(+ : twice) num_threads(threads_in_use)
+    for (int ic = 1; ic <= ncx * ncy * ncz; ++ic) {
+        const int ix = (ic - 1) % ncx, iy = (ic - 1) / ncx % ncy, iz = (ic - 1) / ns;
+        for (int s = c.cstart[ic - 1]; s < c.cstart[ic]; ++s) {
+            const int i = c.id[s];
+            for (int dz = -1; dz <= 1; ++dz)
+                for (int dy = -1; dy <= 1; ++dy)
+                    for (int dx = -1; dx <= 1; ++dx) {
+                        const int jx = ix + dx, jz = iz + dz;
+                        int jy = iy + dy;
+                        float shift = 0.0f;
+                        if (periodic && jy < 0) jy += ncy, shift = -period;
+                        if (periodic && jy >= ncy) jy -= ncy, shift = period;
+                        if (jx < 0 || jx >= ncx || jy < 0 || jy >= ncy || jz < 0 || jz >= ncz) continue;
+                        const int jc = jx + jy * ncx + jz * ns;
+                        for (int t = c.cstart[jc]; t < c.cstart[jc + 1]; ++t) {
+                            if (i <= nb && c.id[t] <= nb) continue;
+                            const float ex = c.x[s] - c.x[t], ey = c.y[s] - (c.y[t] + shift), ez = c.z[s] - c.z[t];
+                            const float r2 = ex * ex + ey * ey + ez * ez;
+                            if (r2 > 1e-18f && r2 < fourh2) ++twice;
+                        }
+                    }
+        }
+    }
+    return twice / 2;
+}
+
 // The table of phases: seconds, share of the time loop, and per step and
 // particle; the rest of the loop (console, fault checks) last.
 inline void print_phase_times(std::FILE* o, double loop_seconds, long long steps, long long particles, int threads,
                               const char* wait_policy) {
+    const long long sweeps = phase_times.calls[ph_sweep];
     const double per = steps > 0 && particles > 0 ? 1e9 / (static_cast<double>(steps) * particles) : 0.0;
     std::fprintf(o, " Wall time of the time loop by part (%lld steps, %lld particles, %d threads, waits %s):\n",
                  steps, particles, threads, wait_policy);
@@ -78,6 +122,14 @@ inline void print_phase_times(std::FILE* o, double loop_seconds, long long steps
     }
     line("rest", loop_seconds - sum);
     line("time loop", loop_seconds);
+    if (sweeps > 0) {
+        const long long pairs = count_interacting_pairs();
+        const double sweep_ns = 1e9 * phase_times.seconds[ph_sweep] / (static_cast<double>(sweeps) * pairs);
+        const double loop_ns = 1e9 * loop_seconds / (static_cast<double>(sweeps) * pairs);
+        std::fprintf(o, "   %lld sweeps; %lld interacting pairs in the last (%.1f neighbours per particle): %.2f ns per pair in the sweep, %.2f in the whole loop\n",
+                     sweeps, pairs, particles > 0 ? 2.0 * pairs / particles : 0.0, pairs > 0 ? sweep_ns : 0.0,
+                     pairs > 0 ? loop_ns : 0.0);
+    }
     fm::check_console();
 }
 
