@@ -44,11 +44,27 @@ inline bool& refusals_throw() {
     std::exit(status);
 }
 
+// Among several processes of one run, the name of this one ("rank 3"),
+// put after the program's name in the messages of its refusals; empty
+// otherwise.
+inline std::string& process_label() {
+    static std::string s;
+    return s;
+}
+
+inline std::string labelled(const std::string& msg) {
+    const std::string& l = process_label();
+    if (l.empty()) return msg;
+    const size_t c = msg.find(": ");
+    if (c == std::string::npos || msg.find(' ') < c) return l + ": " + msg;
+    return msg.substr(0, c + 2) + l + ": " + msg.substr(c + 2);
+}
+
 // One line on standard error, then status 1.
 [[noreturn]] inline void die(const std::string& msg) {
     if (!refusals_throw()) {
         std::fflush(stdout);
-        std::fprintf(stderr, "%s\n", msg.c_str());
+        std::fprintf(stderr, "%s\n", labelled(msg).c_str());
     }
     quit(1, msg);
 }

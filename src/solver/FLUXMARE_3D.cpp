@@ -18,6 +18,7 @@
 #include "run_output.h"
 #include "run_outputs_dir.h"
 #include "capacity_options.h"
+#include "parallel.h"
 #include "phase_times.h"
 #include "state.h"
 #include "threads.h"
@@ -66,16 +67,33 @@ std::string snapshot_name(const char* prefix, int n) {
 
 // A snapshot is written under a temporary name and takes its own when it is
 // complete; the histories are flushed with it, so a killed run keeps them.
+// Under MPI rank 0 writes, from the state gathered from every rank.
 void snapshot(const char* prefix, int n, fm::OutputFile& scal) {
     progress.clear();
-    const std::string name = snapshot_name(prefix, n);
-    fm::put_line(stdout, name);
-    fm::OutputFile part(name, fm::OutputFile::Mode::staged);
-    poute_3D(scal, part, out.dt);
-    part.close();
-    out.energy.flush();
-    fm::check_console();
-    run_output.snapshot(name, dr.time);
+    par::gather();
+    if (par::root()) {
+        const std::string name = snapshot_name(prefix, n);
+        fm::put_line(stdout, name);
+        fm::OutputFile part(name, fm::OutputFile::Mode::staged);
+        poute_3D(scal, part, out.dt);
+        part.close();
+        out.energy.flush();
+        fm::check_console();
+        run_output.snapshot(name, dr.time);
+    }
+    par::gathered_done();
+}
+
+void energy_record() {
+    par::gather();
+    if (par::root()) energy_3D(dr.g, out.energy);
+    par::gathered_done();
+}
+
+void restart_point(const std::string& name) {
+    par::gather();
+    if (par::root()) write_restart_point(name, out.sizes());
+    par::gathered_done();
 }
 
 // ------------------------------------------------------ health of a run
@@ -108,7 +126,7 @@ std::string step_limit() {
     } else {
         int k = cp.nstart;
         for (int i = cp.nstart; i <= cp.np; ++i)
-            if (pa.cs[i] > pa.cs[k]) k = i;
+            if (par::owned(i) && (pa.cs[i] > pa.cs[k] || !par::owned(k))) k = i;
         l << "the step is a tenth of the sound-speed and viscous limit h/(cs + h*visc_dt) =" << dr.dt2
           << "s, with visc_dt ="
           << dr.visc_dt << "1/s and the largest speed of sound cs =" << pa.cs[k] << "m/s on" << state_of(k);
@@ -119,7 +137,10 @@ std::string step_limit() {
 // After each step: values that are not finite numbers, a particle far
 // faster than sound, or a collapsed time step end the run. Returns the
 // message, or an empty text while the run is sound.
-std::string run_fault(float dt_initial) {
+// `kind` tells which (1 the step, 2 values, 3 speed, 4 collapse; 5 a
+// collapse named by a rank that does not own the particle it names).
+std::string run_fault(float dt_initial, int& kind) {
+    kind = 1;
     if (!(cp.dt > 0.0f) || !std::isfinite(cp.dt))
         return "FLUXMARE_3D: the run has diverged: the time step became " + fm::fmt_real(cp.dt) + " after step " +
                std::to_string(dr.itime);
@@ -137,9 +158,11 @@ std::string run_fault(float dt_initial) {
             fastest = i;
         }
     }
+    kind = 2;
     if (bad > 0)
         return "FLUXMARE_3D: the run has diverged " + at_step() + ": " + std::to_string(bad) +
                " particles have values that are not finite numbers, the first " + state_of(first_bad);
+    kind = 3;
     const float vmax = blowup_mach * cp.cs0;
     if (fastest > 0 && v2max > vmax * vmax) {
         fm::Line l;
@@ -150,6 +173,7 @@ std::string run_fault(float dt_initial) {
     }
     const float fraction = static_cast<float>(dt_collapse_setting.value());
     if (cp.ivar_dt == 1 && cp.dt < fraction * dt_initial) {
+        kind = dr.dt1 <= dr.dt2 && !par::owned(dr.i_fmax) ? 5 : 4;
         fm::Line l;
         l << "FLUXMARE_3D: the time step has collapsed to" << cp.dt << "s, below" << fraction
           << "of the initial step" << dt_initial << "s," << at_step() + ":" << step_limit();
@@ -226,6 +250,7 @@ const char* const summary =
 }  // namespace
 
 int main(int argc, char** argv) {
+    par::start(argc, argv);
     // The console goes out line by line, so that a log follows the run.
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     fm::program_options().parse(argc, argv, "FLUXMARE_3D", summary + fm::case_settings().help_text("SETTINGS"));
@@ -238,7 +263,7 @@ int main(int argc, char** argv) {
     const float time_begin = cpu_seconds();
 
     // One solver per case directory; the lock goes with the process.
-    run_lock.take();
+    if (par::root()) run_lock.take();
     fm::on_quit(release_lock);
     catch_stop_signals();
 
@@ -255,7 +280,7 @@ int main(int argc, char** argv) {
 
     // The whole case is loaded and checked before any output of an earlier
     // run is touched.
-    getdata_3D();
+    par::load_case([] { getdata_3D(); });
     fm::check_console();
     const float dt_initial = cp.dt;
 
@@ -265,7 +290,7 @@ int main(int argc, char** argv) {
     dr.grx = dr.gry = 0.0f;
     dr.itime = 0;
 
-    if (!restart_option.given()) {
+    if (!restart_option.given() && par::root()) {
         const int moved = move_outputs_aside(is_run_output, true);
         if (moved > 0)
             std::fprintf(stderr, "FLUXMARE_3D: %d output files of an earlier run moved to %s/\n", moved,
@@ -283,20 +308,29 @@ int main(int argc, char** argv) {
     keep_list_3D();
 
     if (restart_option.given()) {
-        continue_from(find_restart_point(restart_option.value()));
-        run_output.resume(dr.time);
-    } else {
+        // rank 0 finds the point and prepares the histories; every rank reads it
+        const std::string point = par::agree_on_text(par::root() ? find_restart_point(restart_option.value()) : "");
+        if (par::root()) {
+            continue_from(point);
+            run_output.resume(dr.time);
+        } else {
+            read_restart_point(point);
+        }
+    } else if (par::root()) {
         run_output.start();
     }
+    // Under MPI: the slabs, the particles each rank owns, its boundary list.
+    par::decompose();
     const bool restart_points = restart_points_option.given();
 
     const float bdr_t1 = cpu_seconds();
     const auto loop_begin = phase_clock::now();
     const int itime_begin = dr.itime;
-    progress.start(dr.time, cp.tmax, cp.np);
+    if (par::root()) progress.start(dr.time, cp.tmax, cp.np);
 
     std::string fault;
-    while (dr.time < cp.tmax && stop_signal == 0) {
+    int stop = 0;  // the stop signal, agreed by all ranks
+    while (dr.time < cp.tmax && (stop = par::max_of(static_cast<int>(stop_signal))) == 0) {
         const bool grab = dr.tout > cp.out && dr.time >= cp.trec_ini;
         dr.ipoute = grab ? 1 : 0;
         dr.visc_dt = 0.0f;
@@ -315,7 +349,7 @@ int main(int argc, char** argv) {
         }
         if (dr.tene > cp.out || dr.time == cp.trec_ini) {
             PhaseTimer t(ph_energy);
-            energy_3D(dr.g, out.energy);
+            energy_record();
             dr.tene = 0.0f;
         }
         dr.tdet = dr.tdet + cp.dt;
@@ -327,7 +361,15 @@ int main(int argc, char** argv) {
         }
         {
             PhaseTimer t(ph_output);
-            run_output.after_step(dr.time, dr.itime, cp.dt);
+            if (par::ranks() == 1) {
+                run_output.after_step(dr.time, dr.itime, cp.dt);
+            } else if (par::max_of(par::root() && run_output.row_due(cp.dt) ? 1 : 0) == 1) {
+                par::gather();
+                if (par::root()) run_output.after_step(dr.time, dr.itime, cp.dt);
+                par::gathered_done();
+            } else if (par::root()) {
+                run_output.after_step(dr.time, dr.itime, cp.dt);
+            }
         }
         dr.time = dr.time + cp.dt;
         dr.itime = dr.itime + 1;
@@ -338,17 +380,21 @@ int main(int argc, char** argv) {
         progress.step(dr.time);
         {
             PhaseTimer t(ph_health);
-            fault = run_fault(dt_initial);
+            int kind = 0;
+            fault = run_fault(dt_initial, kind);
+            fault = par::agree_on_fault(fault, kind);
         }
         if (!fault.empty()) break;
         // The state between two steps is what a restart point holds.
-        if (grab && restart_points) write_restart_point(snapshot_name("RESTART_", dr.ngrab), out.sizes());
+        if (grab && restart_points) restart_point(snapshot_name("RESTART_", dr.ngrab));
+        par::after_step(dr.itime);
     }
     progress.clear();
     const double loop_seconds = std::chrono::duration<double>(phase_clock::now() - loop_begin).count();
 
-    const int stopped_by = fault.empty() && dr.time < cp.tmax ? static_cast<int>(stop_signal) : 0;
-    if (stopped_by != 0 || (restart_points && fault.empty())) write_restart_point("RESTART", out.sizes());
+    if (par::ranks() == 1) stop = static_cast<int>(stop_signal);
+    const int stopped_by = fault.empty() && dr.time < cp.tmax ? stop : 0;
+    if (stopped_by != 0 || (restart_points && fault.empty())) restart_point("RESTART");
 
     const float bdr_t2 = cpu_seconds();
     fm::put_line(o, "bdr_t2 - bdr_t1 ", bdr_t2 - bdr_t1);
@@ -356,18 +402,22 @@ int main(int argc, char** argv) {
     // A run that failed leaves its last state for inspection, but not under
     // the names of a finished run's.
     const std::string final_suffix = fault.empty() ? "" : ".failed";
-    {
+    par::gather();
+    if (par::root()) {
         fm::OutputFile escal("ESCAL" + final_suffix, fm::OutputFile::Mode::staged);
         fm::OutputFile epart("EPART" + final_suffix, fm::OutputFile::Mode::staged);
         poute_3D(escal, epart, out.dt);
         escal.close();
         epart.close();
     }
-    out.scal.close();
-    out.detscal.close();
-    out.energy.close();
-    out.dt.close();
-    run_output.finish(dr.time, dr.itime);
+    par::gathered_done();
+    if (par::root()) {
+        out.scal.close();
+        out.detscal.close();
+        out.energy.close();
+        out.dt.close();
+        run_output.finish(dr.time, dr.itime);
+    }
 
     if (capacity.lifted) report_peak_memory(o);
     if (phase_times.on) print_phase_times(o, loop_seconds, dr.itime - itime_begin, cp.np, threads_in_use, wait_policy());
@@ -378,17 +428,17 @@ int main(int argc, char** argv) {
     fm::put_line(o, "Time of operation was", time_end - time_begin, "seconds");
     fm::flush_console();
     run_lock.release();
+    par::finish();
 
     if (!fault.empty()) {
-        std::fprintf(stderr, "%s; the state at the stop is in EPART.failed\n", fault.c_str());
+        if (par::root()) std::fprintf(stderr, "%s; the state at the stop is in EPART.failed\n", fault.c_str());
         return 1;
     }
-    if (stopped_by != 0) {
+    if (stopped_by != 0 && par::root()) {
         fm::Line l;
         l << "FLUXMARE_3D: stopped by" << signal_name(stopped_by) << "after step" << dr.itime << "at time" << dr.time
           << "s: EPART holds the state, and FLUXMARE_3D --restart continues the run from RESTART";
         std::fprintf(stderr, "%s\n", l.str().c_str());
-        return 128 + stopped_by;
     }
-    return 0;
+    return stopped_by != 0 ? 128 + stopped_by : 0;
 }

@@ -28,6 +28,7 @@
 #include "../common/fault.h"
 #include "dynamic_boundary.h"
 #include "extensions.h"
+#include "parallel.h"
 #include "phase_times.h"
 #include "state.h"
 #include "units.h"
@@ -827,6 +828,7 @@ void ac_3D() {
             walk_cells(g, periodic);
             xt.walls_set = true;
             set_wall_densities();
+            par::refresh_ghosts();
             prepare_sweep();
         }
         walk_cells(x, periodic);

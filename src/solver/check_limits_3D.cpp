@@ -5,6 +5,7 @@
 
 #include "../common/freeformat.h"
 #include "../common/rounding.h"
+#include "parallel.h"
 #include "state.h"
 #include "units.h"
 
@@ -18,7 +19,7 @@ void check_limits_3D() {
     // depend on the order
 #pragma omp parallel for schedule(static) reduction(max : zmax_f) reduction(+ : lost) num_threads(threads_in_use)
     for (int i = cp.nbp1; i <= cp.np; ++i) {
-        if (pa.zp[i] > zmax_f) zmax_f = pa.zp[i];
+        if (par::owned(i) && pa.zp[i] > zmax_f) zmax_f = pa.zp[i];
         if (pa.iflag[i] != 1) continue;
         bool out = pa.zp[i] < cp.zmin_container || pa.xp[i] > cp.xmax_container ||
                    pa.xp[i] < cp.xmin_container;
@@ -45,6 +46,11 @@ void check_limits_3D() {
         }
     }
 
+    // over all ranks (each counts what it owns)
+    const float zmax_here = zmax_f;
+    zmax_f = par::max_of(zmax_f);
+    lost = static_cast<int>(par::sum_of(lost));
+
     // Cells above the initial top; a rise beyond the cell capacity (or an
     // infinite one) is refused before it is converted to an integer.
     const float rise = (zmax_f - gr.zmax0) * cp.one_over_2h;
@@ -54,7 +60,9 @@ void check_limits_3D() {
         gr.ncz = n > capacity.ncell_max ? capacity.ncell_max + 1 : fm::itrunc((gr.zmax - gr.zmin) * cp.one_over_2h) + 1;
         const long long nct = static_cast<long long>(gr.nsheet) * gr.ncz;
         if (nct > capacity.ncell_max) {
-            // Far above the tank: name the particle and its state.
+            // Far above the tank: name the particle and its state (its
+            // owner does; the other ranks wait to be ended with it).
+            if (!par::highest(zmax_here)) par::wait_for_end();
             int k = cp.nbp1;
             for (int i = cp.nbp1; i <= cp.np; ++i)
                 if (pa.zp[i] == zmax_f) k = i;

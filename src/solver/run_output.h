@@ -90,6 +90,10 @@ public:
         }
     }
 
+    // A gauge row is due after the step of time step dt (after_step then
+    // reads the state).
+    bool row_due(float dt) const { return gauges_ && since_ + dt >= interval_; }
+
     // After the final snapshot, with the time and step count of its record:
     // its piece, a gauge row unless the last one shows the same state, and
     // closing.

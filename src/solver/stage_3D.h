@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "../common/freeformat.h"
+#include "parallel.h"
 #include "phase_times.h"
 #include "state.h"
 #include "units.h"
@@ -19,12 +20,15 @@ inline void progress_line_3D() {
 
 // Rates of the current state: limits check, cell lists (the fluid list from
 // empty; with moving objects the saved boundary list and its moving particles
-// again), interaction sweep.
+// again), interaction sweep. Under MPI the particles that left the rank's
+// slab move to their new rank before the lists, the ghosts of the
+// neighbours' border columns come in, and they are dropped after the sweep.
 inline void stage_rates_3D() {
     {
         PhaseTimer t(ph_limits);
         check_limits_3D();
     }
+    par::exchange();
     {
         PhaseTimer t(ph_lists);
         ini_divide_3D(2);
@@ -35,6 +39,7 @@ inline void stage_rates_3D() {
         }
     }
     ac_3D();
+    par::release_ghosts();
 }
 
 }  // namespace sol

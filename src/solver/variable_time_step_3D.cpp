@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "parallel.h"
 #include "state.h"
 #include "units.h"
 
@@ -25,6 +26,7 @@ void variable_time_step_3D() {
         int k = -1;
 #pragma omp for schedule(static) nowait
         for (int i = cp.nstart; i <= cp.np; ++i) {
+            if (!par::owned(i)) continue;
             const float a = std::sqrt(sw.ay[i] * sw.ay[i] + sw.ax[i] * sw.ax[i] + sw.az[i] * sw.az[i]);
             if (a >= f) {
                 f = a;
@@ -41,9 +43,13 @@ void variable_time_step_3D() {
             if (c > cs_max) cs_max = c;
         }
     }
+    // over all ranks; the acceleration of particle k from its owner
+    par::step_limits(fmax, imax, cs_max, dr.visc_dt);
     if (imax >= 0) dr.i_fmax = imax;
     const int k = dr.i_fmax;
-    const float ay = sw.ay[k] + dr.gry, ax = sw.ax[k] + dr.grx, az = sw.az[k] + dr.grz;
+    float a[3] = {sw.ax[k], sw.ay[k], sw.az[k]};
+    par::values_of(k, a, 3);
+    const float ay = a[1] + dr.gry, ax = a[0] + dr.grx, az = a[2] + dr.grz;
     const float F = std::pow(ay * ay + ax * ax + az * az, 0.25f);
     dr.dt1 = std::sqrt(cp.h) / F;
     dr.dt2 = cp.h / (cs_max + cp.h * dr.visc_dt);
