@@ -107,6 +107,7 @@ struct Decomposition {
     // counters (--mpi-stats)
     double comm_seconds = 0.0, wall_begin = 0.0;
     long long steps = 0, owned_sum = 0, halo_particles = 0, halo_bytes = 0, migrate_bytes = 0;
+    long long moving_migrated = 0;  // moving-boundary particles received
     int rebalances = 0;
 };
 
@@ -402,7 +403,10 @@ inline void migrate() {
     dd.mig_in.resize(in);
     MPI_Alltoallv(dd.mig_flat.data(), dd.counts.data(), dd.displs.data(), MPI_UINT32_T, dd.mig_in.data(),
                   dd.rcounts.data(), dd.rdispls.data(), MPI_UINT32_T, MPI_COMM_WORLD);
-    unpack_states(dd.mig_in.data(), dd.mig_in.size(), [](int i) { dd.own[i] = 1; });
+    unpack_states(dd.mig_in.data(), dd.mig_in.size(), [](int i) {
+        dd.own[i] = 1;
+        if (i >= cp.nbfp1 && i <= cp.nb) ++dd.moving_migrated;
+    });
     dd.migrate_bytes += static_cast<long long>(total) * 4;
 }
 
@@ -498,8 +502,8 @@ inline void rebalance_if_needed() {
 }
 
 inline void after_step(int itime) {
-    if (dd.ranks == 1) return;
     ++dd.steps;
+    if (dd.ranks == 1) return;
     long long mine = 0;
     for (int i = 1; i <= cp.np; ++i) mine += dd.own[i];
     dd.owned_sum += mine;
@@ -592,19 +596,28 @@ inline void gathered_done() {
 inline void write_stats() {
     const double wall = MPI_Wtime() - dd.wall_begin;
     const double steps = dd.steps > 0 ? static_cast<double>(dd.steps) : 1.0;
-    double row[7] = {static_cast<double>(dd.steps), dd.owned_sum / steps, dd.halo_particles / steps,
-                     dd.halo_bytes / steps, dd.migrate_bytes / steps, dd.comm_seconds, wall};
-    std::vector<double> all(static_cast<size_t>(7 * dd.ranks));
-    MPI_Gather(row, 7, MPI_DOUBLE, all.data(), 7, MPI_DOUBLE, 0, MPI_COMM_WORLD);
+    const bool cut = !dd.first_col.empty();
+    double row[10] = {static_cast<double>(dd.steps),
+                      dd.owned_sum / steps,
+                      dd.halo_particles / steps,
+                      dd.halo_bytes / steps,
+                      dd.migrate_bytes / steps,
+                      dd.comm_seconds,
+                      wall,
+                      cut ? static_cast<double>(dd.first_col[static_cast<size_t>(dd.rank)]) : 1.0,
+                      cut ? static_cast<double>(dd.last_col[static_cast<size_t>(dd.rank)]) : static_cast<double>(gr.ncx),
+                      static_cast<double>(dd.moving_migrated)};
+    std::vector<double> all(static_cast<size_t>(10 * dd.ranks));
+    MPI_Gather(row, 10, MPI_DOUBLE, all.data(), 10, MPI_DOUBLE, 0, MPI_COMM_WORLD);
     if (dd.rank != 0) return;
     fm::OutputFile f("MPI_STATS");
     f.text("rank steps owned_mean halo_sent_particles_per_step halo_bytes_sent_per_step migrate_bytes_per_step "
-           "comm_seconds wall_seconds\n");
+           "comm_seconds wall_seconds first_column last_column moving_migrated\n");
     for (int r = 0; r < dd.ranks; ++r) {
-        const double* v = all.data() + 7 * r;
+        const double* v = all.data() + 10 * r;
         char line[256];
-        std::snprintf(line, sizeof line, "%d %.0f %.1f %.1f %.1f %.1f %.4f %.4f\n", r, v[0], v[1], v[2], v[3], v[4],
-                      v[5], v[6]);
+        std::snprintf(line, sizeof line, "%d %.0f %.1f %.1f %.1f %.1f %.4f %.4f %.0f %.0f %.0f\n", r, v[0], v[1], v[2],
+                      v[3], v[4], v[5], v[6], v[7], v[8], v[9]);
         f.text(line);
     }
     char line[64];
