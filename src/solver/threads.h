@@ -41,8 +41,10 @@ inline void apply_threads_option() {
 // once, when the program is loaded, so the program starts itself again with
 // it set (same process, arguments and open files; nothing has been read or
 // written yet). If that fails the run goes on with the runtime's default.
+// An MPI process, already known to its peers, is not started again: under
+// mpirun the wait policy is set with -x OMP_WAIT_POLICY=passive.
 inline void prefer_sleeping_waits(char** argv) {
-#ifdef FM_WAIT_POLICY_REEXEC
+#if defined(FM_WAIT_POLICY_REEXEC) && !defined(FM_MPI)
     if (std::getenv("OMP_WAIT_POLICY") != nullptr) return;
     const long long n = threads_option.given() ? threads_option.value() : omp_get_max_threads();
     if (n <= 1) return;
