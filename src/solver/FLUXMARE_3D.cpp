@@ -144,18 +144,35 @@ std::string run_fault(float dt_initial, int& kind) {
     if (!(cp.dt > 0.0f) || !std::isfinite(cp.dt))
         return "FLUXMARE_3D: the run has diverged: the time step became " + fm::fmt_real(cp.dt) + " after step " +
                std::to_string(dr.itime);
+    // per thread over a block of particles, then over the blocks: the first
+    // bad particle and the first of the fastest do not depend on the order
     int bad = 0, first_bad = 0, fastest = 0;
     float v2max = 0.0f;
-    for (int i = 1; i <= cp.np; ++i) {
-        if (pa.iflag[i] != 1) continue;
-        const float v2 = pa.up[i] * pa.up[i] + pa.vp[i] * pa.vp[i] + pa.wp[i] * pa.wp[i];
-        const bool finite = std::isfinite(pa.xp[i]) && std::isfinite(pa.yp[i]) && std::isfinite(pa.zp[i]) &&
-                            std::isfinite(v2) && std::isfinite(pa.rhop[i]) && std::isfinite(pa.p[i]);
-        if (!finite) {
-            if (bad++ == 0) first_bad = i;
-        } else if (v2 > v2max) {
-            v2max = v2;
-            fastest = i;
+#pragma omp parallel num_threads(threads_in_use)
+    {
+        int b = 0, fb = 0, k = 0;
+        float vm = 0.0f;
+#pragma omp for schedule(static) nowait
+        for (int i = 1; i <= cp.np; ++i) {
+            if (pa.iflag[i] != 1) continue;
+            const float v2 = pa.up[i] * pa.up[i] + pa.vp[i] * pa.vp[i] + pa.wp[i] * pa.wp[i];
+            const bool finite = std::isfinite(pa.xp[i]) && std::isfinite(pa.yp[i]) && std::isfinite(pa.zp[i]) &&
+                                std::isfinite(v2) && std::isfinite(pa.rhop[i]) && std::isfinite(pa.p[i]);
+            if (!finite) {
+                if (b++ == 0) fb = i;
+            } else if (v2 > vm) {
+                vm = v2;
+                k = i;
+            }
+        }
+#pragma omp critical(fm_run_fault)
+        {
+            if (b > 0 && (bad == 0 || fb < first_bad)) first_bad = fb;
+            bad += b;
+            if (k > 0 && (vm > v2max || (vm == v2max && k < fastest))) {
+                v2max = vm;
+                fastest = k;
+            }
         }
     }
     kind = 2;

@@ -14,9 +14,6 @@ void correct_rates_3D() {
         pa.dudt[i] += grx * f;
         pa.dvdt[i] += gry * f;
         pa.dwdt[i] += grz * f;
-    }
-#pragma omp parallel for simd schedule(static) num_threads(threads_in_use)
-    for (int i = cp.nbp1; i <= cp.np; ++i) {
         pa.dxdt[i] = pa.up[i] + pa.xcor[i];
         pa.dydt[i] = pa.vp[i] + pa.ycor[i];
         pa.dzdt[i] = pa.wp[i] + pa.zcor[i];

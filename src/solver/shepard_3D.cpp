@@ -21,8 +21,10 @@ void shepard_3D(int k) {
         case 5: W0 = kn.aw[k]; break;
         default: break;
     }
+    const float w0 = W0;
+#pragma omp parallel for simd schedule(static) num_threads(threads_in_use)
     for (int i = cp.nb + 1; i <= cp.np; ++i) {
-        const float t = W0 * pa.pm[i];
+        const float t = w0 * pa.pm[i];
         sw.sum_wab[i] = sw.sum_wab[i] + t / pa.rhop[i];
         sw.rhop_sum[i] = sw.rhop_sum[i] + t;
         pa.rhop[i] = sw.rhop_sum[i] / sw.sum_wab[i];
