@@ -33,7 +33,7 @@ for s in $spacings; do
   est=$(awk -v s="$s" 'BEGIN { printf "%d", 88370 * (0.01 / s) ^ 3 }')
   steps=$(awk -v n="$est" 'BEGIN { k = int(2.0e6 / n + 0.5); if (k < 3) k = 3; print k }')
   dt=$(awk -v s="$s" 'BEGIN { printf "%.4e", 5.0e-5 * s / 0.01 }')
-  tmax=$(awk -v k="$steps" -v dt="$dt" 'BEGIN { printf "%.6e", (k + 0.5) * dt }')
+  tmax=$(awk -v k="$steps" -v dt="$dt" 'BEGIN { printf "%.6e", (k - 0.5) * dt }')
   d=$work/s$s
   mkdir -p "$d"
   sed -e "s/^0.01 0.01 0.01 /$s $s $s /" -e "s/^0.003 1.0 /$tmax 1.0 /" -e "s/^1.0e-4 1 /$dt 0 /" \

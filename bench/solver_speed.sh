@@ -11,7 +11,9 @@
 #        bench/solver_speed.sh build/FLUXMAREgen_3D build/FLUXMARE_3D /tmp/base/build/FLUXMARE_3D 3
 # A step is one predictor-corrector step (two sweeps) of the fixed step
 # 5e-5 s; the rate counts every particle of the case, walls included, and
-# the whole run (loading and output too).
+# the whole run (loading and output too). This tree's solver runs with
+# --timings, which adds the rate of the time loop alone, the interacting
+# pairs of the case and the time per pair (whole run and sweep alone).
 set -e
 here=$(cd "$(dirname "$0")" && pwd)
 gen=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
@@ -21,8 +23,8 @@ reps=${4:-3}
 steps=${5:-21}
 work=$(mktemp -d "${TMPDIR:-/tmp}/fm-speed.XXXXXX")
 trap 'rm -rf "$work"' EXIT
-# steps + 1/2 fixed steps of 5e-5 s: exactly `steps` steps
-tmax=$(echo "($steps + 0.5) * 0.00005" | bc -l)
+# steps - 1/2 fixed steps of 5e-5 s: exactly `steps` steps (a step starts while time < tmax)
+tmax=$(echo "($steps - 0.5) * 0.00005" | bc -l)
 sed -e "s/^0.003 1.0 /$tmax 1.0 /" -e "s/^1.0e-4 1 /5.0e-5 0 /" "$here/dambreak_88k.answers" > "$work/answers"
 mkdir "$work/case"
 (cd "$work/case" && "$gen" < ../answers > gen.log)
@@ -33,27 +35,43 @@ run() {
   label=$1; exe=$2; shift 2
   rm -rf "$work/run"; cp -r "$work/case" "$work/run"
   t0=$(date +%s.%N)
-  (cd "$work/run" && OMP_WAIT_POLICY=passive "$exe" "$@" > console.log 2>&1)
+  (cd "$work/run" && "$exe" "$@" > console.log 2>&1)
   t1=$(date +%s.%N)
-  echo "$label $steps $(echo "$t1 - $t0" | bc -l)"
+  # seconds of the time loop and of the sweep, sweeps and pairs (--timings)
+  timing=$(awk '$1 == "time" && $2 == "loop" { l = $3 } $1 == "pair" && $2 == "sweep" { w = $3 }
+               / sweeps; / { n = $1; p = $3 } END { if (l != "") print l, w, n, p }' "$work/run/console.log")
+  echo "$label $steps $(echo "$t1 - $t0" | bc -l) $timing"
 }
 
 results=$work/results
 : > "$results"
 for r in $(seq 1 "$reps"); do
   [ -n "$ref" ] && run reference "$ref" >> "$results"
-  for t in 1 2 8 15; do run "threads=$t" "$new" --threads $t >> "$results"; done
+  for t in 1 2 8 15; do run "threads=$t" "$new" --threads $t --timings >> "$results"; done
 done
 echo "case: $np particles, $steps steps; best of $reps runs; particle-steps per second (whole run)"
 best() { grep "^$1 " "$results" | awk -v np="$np" '{r = np * $2 / $3; if (r > b) b = r} END {printf "%.0f", b}'; }
+# best time-loop seconds, sweep seconds, sweeps and pairs of a label (the run of the shortest loop)
+loop_best() { grep "^$1 " "$results" | awk 'NF >= 7 && (b == "" || $4 < b) { b = $4; l = $4 " " $5 " " $6 " " $7 } END { print l }'; }
 base=0
 [ -n "$ref" ] && base=$(best reference) && echo "reference            $base"
 one=$(best threads=1)
 for t in 1 2 8 15; do
   b=$(best threads=$t)
-  awk -v t="$t" -v b="$b" -v one="$one" -v base="$base" 'BEGIN {
+  awk -v t="$t" -v b="$b" -v one="$one" -v base="$base" -v np="$np" -v lb="$(loop_best threads=$t)" 'BEGIN {
     printf "this tree, %2d thr   %8d   %5.2f x one thread", t, b, b / one
     if (base > 0) printf "   %6.2f x the reference", b / base
+    split(lb, f, " ")
+    if (f[4] > 0) {
+      pairs_per_step = 2 * f[4]           # two sweeps per step
+      printf "   loop %8.0f p-steps/s, %6.2f ns/pair (sweep %6.2f)", np * (f[3] / 2) / f[1],
+             1e9 * f[1] / (f[3] * f[4]), 1e9 * f[2] / (f[3] * f[4])
+    }
     printf "\n" }'
 done
+pairs=$(loop_best threads=1 | awk '{print $4}')
+if [ -n "$pairs" ] && [ "$base" != 0 ]; then
+  awk -v np="$np" -v base="$base" -v p="$pairs" 'BEGIN {
+    printf "reference: %.1f ns per interacting pair (whole run; %d pairs per sweep, 2 sweeps per step)\n", 1e9 * np / (base * 2 * p), p }'
+fi
 cat "$results" | sed 's/^/  run: /'
