@@ -9,6 +9,7 @@
 // all use it.
 #pragma once
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -37,8 +38,11 @@ inline void encode_field(char* out, float v) {
         return;
     }
     char sci[32];
-    std::snprintf(sci, sizeof sci, "%.7e", std::fabs(static_cast<double>(v)));
-    // sci = "D.DDDDDDDe+XX": a float's decimal exponent has two digits.
+    const std::to_chars_result r =
+        std::to_chars(sci, sci + sizeof sci - 1, std::fabs(static_cast<double>(v)), std::chars_format::scientific, 7);
+    *r.ptr = '\0';
+    // sci = "D.DDDDDDDe+XX" (the text of printf's "%.7e"): a float's decimal
+    // exponent has two digits.
     const int e10 = std::atoi(sci + 10) + 1;
     char* p = out;
     *p++ = ' ';

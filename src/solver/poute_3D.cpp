@@ -14,27 +14,29 @@ void poute_3D(fm::OutputFile& iscal, fm::OutputFile& part, fm::OutputFile& dt_fi
     iscal.line(dr.itime, dr.time, cp.np, cp.nb, cp.nbf, cp.h);
     iscal.flush();
 
+#pragma omp parallel for simd schedule(static) num_threads(threads_in_use)
     for (int i = cp.nstart; i <= cp.np; ++i) {
         pa.vort_x[i] = sw.vor_vz[i] - sw.vor_wy[i];
         pa.vort_y[i] = sw.vor_wx[i] - sw.vor_uz[i];
         pa.vort_z[i] = sw.vor_uy[i] - sw.vor_vx[i];
     }
 
-    // Records are assembled in a block buffer and written in large chunks.
+    // Records are assembled in a block buffer, a block's records on all
+    // threads, and written block after block.
     constexpr int rec = fm::record_width + 1;
-    constexpr int per_block = 512;
+    constexpr int per_block = 8192;
     static char buf[rec * per_block];
-    int n = 0;
-    for (int i = 1; i <= cp.np; ++i) {
-        const float v[fm::record_fields] = {pa.xp[i],   pa.yp[i], pa.zp[i], pa.up[i],     pa.vp[i],     pa.wp[i],
-                                            pa.rhop[i], pa.p[i],  pa.pm[i], pa.vort_x[i], pa.vort_y[i], pa.vort_z[i]};
-        fm::encode_record(buf + rec * n, v);
-        if (++n == per_block) {
-            part.write(buf, sizeof buf);
-            n = 0;
+    for (int first = 1; first <= cp.np; first += per_block) {
+        const int n = cp.np - first + 1 < per_block ? cp.np - first + 1 : per_block;
+#pragma omp parallel for schedule(static) num_threads(threads_in_use)
+        for (int t = 0; t < n; ++t) {
+            const int i = first + t;
+            const float v[fm::record_fields] = {pa.xp[i],   pa.yp[i], pa.zp[i], pa.up[i],     pa.vp[i],     pa.wp[i],
+                                                pa.rhop[i], pa.p[i],  pa.pm[i], pa.vort_x[i], pa.vort_y[i], pa.vort_z[i]};
+            fm::encode_record(buf + rec * t, v);
         }
+        part.write(buf, static_cast<size_t>(rec) * static_cast<size_t>(n));
     }
-    part.write(buf, static_cast<size_t>(rec * n));
 
     fm::put_line(stdout, "In poute_3D, itime = ", dr.itime);
     fm::put_line(stdout, "time, dt  ", dr.time, cp.dt, "  ok");
