@@ -19,6 +19,7 @@
 #include "run_outputs_dir.h"
 #include "capacity_options.h"
 #include "parallel.h"
+#include "parallel_options.h"
 #include "phase_times.h"
 #include "state.h"
 #include "threads.h"
@@ -67,9 +68,20 @@ std::string snapshot_name(const char* prefix, int n) {
 
 // A snapshot is written under a temporary name and takes its own when it is
 // complete; the histories are flushed with it, so a killed run keeps them.
+// The vorticity a snapshot writes, which persists until the next one: under
+// MPI every rank keeps it for its own particles.
+void keep_vorticity() {
+    for (int i = cp.nstart; i <= cp.np; ++i) {
+        pa.vort_x[i] = sw.vor_vz[i] - sw.vor_wy[i];
+        pa.vort_y[i] = sw.vor_wx[i] - sw.vor_uz[i];
+        pa.vort_z[i] = sw.vor_uy[i] - sw.vor_vx[i];
+    }
+}
+
 // Under MPI rank 0 writes, from the state gathered from every rank.
 void snapshot(const char* prefix, int n, fm::OutputFile& scal) {
     progress.clear();
+    if (par::ranks() > 1) keep_vorticity();
     par::gather();
     if (par::root()) {
         const std::string name = snapshot_name(prefix, n);
@@ -276,6 +288,7 @@ int main(int argc, char** argv) {
     const bool with_settings = fm::case_settings().load("SETTINGS");
     apply_capacity_options();
     apply_threads_option();
+    par::take_options();
     phase_times.on = timings_option.given();
     const float time_begin = cpu_seconds();
 

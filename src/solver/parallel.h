@@ -28,18 +28,19 @@
 #include <string>
 #include <vector>
 
-#include "../common/options.h"
-#include "../common/settings.h"
 
 #ifdef FM_MPI
 #include <mpi.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 
 #include "../common/fault.h"
+#include "../common/freeformat.h"
 #include "../common/output_file.h"
 #include "grid_setup.h"
 #include "restart.h"
@@ -49,13 +50,15 @@
 
 namespace sol::par {
 
-inline fm::FlagOption mpi_stats_option{
-    "--mpi-stats",
-    "under MPI: write MPI_STATS at the end, per rank its particles, the halo and migration bytes per step\n"
-    "and the time spent communicating"};
-inline fm::RealSetting mpi_rebalance_setting{
-    "mpi_rebalance_share", 0.1, 0.0, 10.0,
-    "under MPI: the slabs are cut again when a rank holds more than this share above the mean particle count"};
+// What the options and SETTINGS ask of the decomposition (set by the
+// driver once they are read; parallel_options.h declares them).
+struct Asked {
+    bool stats = false;        // --mpi-stats
+    bool faces = false;        // --mpi-faces given
+    std::string face_list;     // its value
+    double rebalance = 0.1;    // mpi_rebalance_share
+};
+inline Asked asked;
 
 #ifndef FM_MPI
 
@@ -64,7 +67,6 @@ constexpr int ranks() { return 1; }
 constexpr bool root() { return true; }
 constexpr bool owned(int) { return true; }
 inline void start(int, char**) {}
-inline void loaded() {}
 template <class F>
 inline void load_case(F&& load) {
     load();
@@ -191,29 +193,6 @@ inline void start(int argc, char** argv) {
     }
 }
 
-// The case is loaded by rank 0 first, so that a faulty case is refused once
-// with the plain message; the other ranks load it after rank 0 succeeded
-// (a rank 0 that fails ends, and mpirun ends the others). The other ranks'
-// standard error is theirs again after it.
-template <class F>
-inline void load_case(F&& load) {
-    const std::string label = fm::process_label();
-    fm::process_label().clear();
-    int ok = 0;
-    if (dd.rank == 0) {
-        load();
-        ok = 1;
-    }
-    MPI_Bcast(&ok, 1, MPI_INT, 0, MPI_COMM_WORLD);
-    if (dd.rank != 0) load();
-    fm::process_label() = label;
-    if (dd.rank != 0 && dd.saved_stderr >= 0) {
-        ::dup2(dd.saved_stderr, STDERR_FILENO);
-        ::close(dd.saved_stderr);
-        dd.saved_stderr = -1;
-    }
-}
-
 inline void finish();
 
 // ------------------------------------------------------------ columns, slabs
@@ -253,6 +232,83 @@ inline void cut_slabs(const std::vector<long long>& w) {
         for (int k = dd.first_col[static_cast<size_t>(r)]; k <= dd.last_col[static_cast<size_t>(r)]; ++k)
             dd.col_owner[static_cast<size_t>(k)] = r;
     dd.col_owner[static_cast<size_t>(n) + 1] = R - 1;
+}
+
+// A refusal found alike by every rank: rank 0 tells it, the others wait for
+// the end.
+[[noreturn]] inline void refuse(const std::string& msg) {
+    fm::process_label().clear();
+    if (dd.rank == 0) fm::die(msg);
+    MPI_Barrier(MPI_COMM_WORLD);
+    std::exit(1);
+}
+
+// Slabs between the faces of --mpi-faces.
+inline void slabs_from_faces(const std::string& text) {
+    const int R = dd.ranks, n = dd.ncx;
+    std::vector<int> bound;  // last column of each slab but the last
+    size_t at = 0;
+    const std::string what = "FLUXMARE_3D: --mpi-faces " + text + ": ";
+    while (at <= text.size()) {
+        const size_t comma = std::min(text.find(',', at), text.size());
+        const std::string item = text.substr(at, comma - at);
+        char* end = nullptr;
+        const double x = std::strtod(item.c_str(), &end);
+        if (item.empty() || end != item.c_str() + item.size() || !std::isfinite(x))
+            refuse(what + "expected a real number, found \"" + item + "\"");
+        const double b = std::nearbyint((x - gr.xmin) * cp.one_over_2h);
+        if (b < 1.0 || b > n - 1.0)
+            refuse(what + "the face at x = " + item + " m lies outside the grid's inner column boundaries (x from " +
+                   fm::fmt_real(gr.xmin + 2.0f * cp.h) + " to " + fm::fmt_real(gr.xmin + 2.0f * cp.h * (n - 1)) +
+                   " m)");
+        if (!bound.empty() && static_cast<int>(b) <= bound.back())
+            refuse(what + "the faces must lie in increasing order, at least a cell column (" +
+                   fm::fmt_real(2.0f * cp.h) + " m) apart");
+        bound.push_back(static_cast<int>(b));
+        at = comma + 1;
+    }
+    if (static_cast<int>(bound.size()) != R - 1)
+        refuse(what + "expected " + std::to_string(R - 1) + " faces for " + std::to_string(R) + " ranks, found " +
+               std::to_string(bound.size()));
+    dd.first_col.assign(static_cast<size_t>(R), 1);
+    dd.last_col.assign(static_cast<size_t>(R), n);
+    for (int r = 0; r < R - 1; ++r) {
+        dd.last_col[static_cast<size_t>(r)] = bound[static_cast<size_t>(r)];
+        dd.first_col[static_cast<size_t>(r) + 1] = bound[static_cast<size_t>(r)] + 1;
+    }
+    dd.col_owner.assign(static_cast<size_t>(n) + 2, 0);
+    for (int r = 0; r < R; ++r)
+        for (int k = dd.first_col[static_cast<size_t>(r)]; k <= dd.last_col[static_cast<size_t>(r)]; ++k)
+            dd.col_owner[static_cast<size_t>(k)] = r;
+    dd.col_owner[static_cast<size_t>(n) + 1] = R - 1;
+}
+
+// The case is loaded by rank 0 first, so that a faulty case is refused once
+// with the plain message; the other ranks load it after rank 0 succeeded
+// (a rank 0 that fails ends, and mpirun ends the others). The other ranks'
+// standard error is theirs again after it.
+template <class F>
+inline void load_case(F&& load) {
+    const std::string label = fm::process_label();
+    fm::process_label().clear();
+    int ok = 0;
+    if (dd.rank == 0) {
+        load();
+        ok = 1;
+    }
+    MPI_Bcast(&ok, 1, MPI_INT, 0, MPI_COMM_WORLD);
+    if (dd.rank != 0) load();
+    fm::process_label() = label;
+    dd.ncx = gr.ncx;
+    if (dd.ranks > 1 && gr.ncx < dd.ranks)
+        refuse("FLUXMARE_3D: " + std::to_string(dd.ranks) + " ranks need at least as many cell columns along x; "
+               "this grid has ncx = " + std::to_string(gr.ncx));
+    if (dd.ranks > 1 && asked.faces) slabs_from_faces(asked.face_list);
+    if (dd.rank != 0 && dd.saved_stderr >= 0) {
+        ::dup2(dd.saved_stderr, STDERR_FILENO);
+        ::close(dd.saved_stderr);
+        dd.saved_stderr = -1;
+    }
 }
 
 // ------------------------------------------------------------ records
@@ -462,14 +518,10 @@ inline void decompose() {
         dd.decomposed = true;
         return;
     }
-    if (gr.ncx < dd.ranks) {
-        fm::process_label().clear();
-        if (dd.rank == 0)
-            fm::die("FLUXMARE_3D: " + std::to_string(dd.ranks) + " ranks need at least as many cell columns along x; "
-                    "this grid has ncx = " + std::to_string(gr.ncx));
-        MPI_Barrier(MPI_COMM_WORLD);  // rank 0 ends, and mpirun with it the others
-    }
-    cut_slabs(column_weights(true));
+    if (asked.faces)
+        slabs_from_faces(asked.face_list);
+    else
+        cut_slabs(column_weights(true));
     for (int i = 1; i <= cp.np; ++i) {
         dd.own[i] = dd.col_owner[static_cast<size_t>(column_of(i))] == dd.rank ? 1 : 0;
         if (!dd.own[i]) pa.iflag[i] = 0;
@@ -482,6 +534,7 @@ inline void decompose() {
 // Between steps: the slabs cut again when a rank holds more than the set
 // share above the mean.
 inline void rebalance_if_needed() {
+    if (asked.faces) return;
     long long mine = 0;
     for (int i = 1; i <= cp.np; ++i) mine += dd.own[i] && pa.iflag[i] != 0;
     long long most = mine, all = mine;
@@ -491,7 +544,7 @@ inline void rebalance_if_needed() {
         MPI_Allreduce(MPI_IN_PLACE, &all, 1, MPI_LONG_LONG, MPI_SUM, MPI_COMM_WORLD);
     }
     const double mean = static_cast<double>(all) / dd.ranks;
-    if (static_cast<double>(most) <= mean * (1.0 + mpi_rebalance_setting.value())) return;
+    if (static_cast<double>(most) <= mean * (1.0 + asked.rebalance)) return;
     const std::vector<int> before = dd.first_col;
     cut_slabs(column_weights(false));
     if (dd.first_col == before) return;
@@ -627,7 +680,7 @@ inline void write_stats() {
 }
 
 inline void finish() {
-    if (mpi_stats_option.given()) write_stats();
+    if (asked.stats) write_stats();
     MPI_Finalize();
 }
 
