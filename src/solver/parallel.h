@@ -31,6 +31,7 @@
 
 #ifdef FM_MPI
 #include <mpi.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -120,6 +121,67 @@ inline int ranks() { return dd.ranks; }
 inline bool root() { return dd.rank == 0; }
 inline bool owned(int i) { return dd.own[i] != 0; }
 
+// Every wait on other ranks tests its requests, spinning for a few tens of
+// microseconds and then sleeping between tests: ranks that wait for others
+// (more ranks than cores, rank 0 writing a snapshot) leave their cores to
+// the ranks that work.
+inline void settle(MPI_Request* r, int n) {
+    int done = 0;
+    MPI_Testall(n, r, &done, MPI_STATUSES_IGNORE);
+    const double t0 = MPI_Wtime();
+    while (!done) {
+        if (MPI_Wtime() - t0 > 3.0e-5) {
+            const timespec pause{0, 50000};
+            ::nanosleep(&pause, nullptr);
+        }
+        MPI_Testall(n, r, &done, MPI_STATUSES_IGNORE);
+    }
+}
+inline void allreduce(const void* s, void* r, int n, MPI_Datatype t, MPI_Op op, MPI_Comm c) {
+    MPI_Request q;
+    MPI_Iallreduce(s, r, n, t, op, c, &q);
+    settle(&q, 1);
+}
+inline void bcast(void* b, int n, MPI_Datatype t, int from, MPI_Comm c) {
+    MPI_Request q;
+    MPI_Ibcast(b, n, t, from, c, &q);
+    settle(&q, 1);
+}
+inline void barrier(MPI_Comm c) {
+    MPI_Request q;
+    MPI_Ibarrier(c, &q);
+    settle(&q, 1);
+}
+inline void sendrecv(const void* sb, int sn, MPI_Datatype st, int to, int stag, void* rb, int rn, MPI_Datatype rt,
+                     int from, int rtag, MPI_Comm c, MPI_Status*) {
+    MPI_Request q[2];
+    MPI_Irecv(rb, rn, rt, from, rtag, c, &q[0]);
+    MPI_Isend(sb, sn, st, to, stag, c, &q[1]);
+    settle(q, 2);
+}
+inline void alltoall(const void* s, int sn, MPI_Datatype st, void* r, int rn, MPI_Datatype rt, MPI_Comm c) {
+    MPI_Request q;
+    MPI_Ialltoall(s, sn, st, r, rn, rt, c, &q);
+    settle(&q, 1);
+}
+inline void alltoallv(const void* s, const int* sc, const int* sd, MPI_Datatype st, void* r, const int* rc,
+                      const int* rd, MPI_Datatype rt, MPI_Comm c) {
+    MPI_Request q;
+    MPI_Ialltoallv(s, sc, sd, st, r, rc, rd, rt, c, &q);
+    settle(&q, 1);
+}
+inline void gather(const void* s, int sn, MPI_Datatype st, void* r, int rn, MPI_Datatype rt, int to, MPI_Comm c) {
+    MPI_Request q;
+    MPI_Igather(s, sn, st, r, rn, rt, to, c, &q);
+    settle(&q, 1);
+}
+inline void gatherv(const void* s, int sn, MPI_Datatype st, void* r, const int* rc, const int* rd, MPI_Datatype rt,
+                    int to, MPI_Comm c) {
+    MPI_Request q;
+    MPI_Igatherv(s, sn, st, r, rc, rd, rt, to, c, &q);
+    settle(&q, 1);
+}
+
 // Time inside MPI calls.
 struct CommClock {
     double t0 = MPI_Wtime();
@@ -128,17 +190,17 @@ struct CommClock {
 
 inline float max_of(float v) {
     CommClock c;
-    MPI_Allreduce(MPI_IN_PLACE, &v, 1, MPI_FLOAT, MPI_MAX, MPI_COMM_WORLD);
+    allreduce(MPI_IN_PLACE, &v, 1, MPI_FLOAT, MPI_MAX, MPI_COMM_WORLD);
     return v;
 }
 inline int max_of(int v) {
     CommClock c;
-    MPI_Allreduce(MPI_IN_PLACE, &v, 1, MPI_INT, MPI_MAX, MPI_COMM_WORLD);
+    allreduce(MPI_IN_PLACE, &v, 1, MPI_INT, MPI_MAX, MPI_COMM_WORLD);
     return v;
 }
 inline long long sum_of(long long v) {
     CommClock c;
-    MPI_Allreduce(MPI_IN_PLACE, &v, 1, MPI_LONG_LONG, MPI_SUM, MPI_COMM_WORLD);
+    allreduce(MPI_IN_PLACE, &v, 1, MPI_LONG_LONG, MPI_SUM, MPI_COMM_WORLD);
     return v;
 }
 // True on the lowest rank whose v is the largest of all ranks.
@@ -148,14 +210,14 @@ inline bool highest(float v) {
         int r;
     } in{v, dd.rank}, out{};
     CommClock c;
-    MPI_Allreduce(&in, &out, 1, MPI_FLOAT_INT, MPI_MAXLOC, MPI_COMM_WORLD);
+    allreduce(&in, &out, 1, MPI_FLOAT_INT, MPI_MAXLOC, MPI_COMM_WORLD);
     return out.r == dd.rank;
 }
 
 // A rank that leaves the message of a fault to another: it waits until the
 // end of that rank ends it too.
 [[noreturn]] inline void wait_for_end() {
-    MPI_Barrier(MPI_COMM_WORLD);
+    barrier(MPI_COMM_WORLD);
     std::exit(1);
 }
 
@@ -163,10 +225,10 @@ inline bool highest(float v) {
 inline std::string text_from(int from, const std::string& s) {
     CommClock c;
     int n = static_cast<int>(s.size());
-    MPI_Bcast(&n, 1, MPI_INT, from, MPI_COMM_WORLD);
+    bcast(&n, 1, MPI_INT, from, MPI_COMM_WORLD);
     std::string t = s;
     t.resize(static_cast<size_t>(n));
-    if (n > 0) MPI_Bcast(t.data(), n, MPI_CHAR, from, MPI_COMM_WORLD);
+    if (n > 0) bcast(t.data(), n, MPI_CHAR, from, MPI_COMM_WORLD);
     return t;
 }
 inline std::string agree_on_text(const std::string& s) { return text_from(0, s); }
@@ -181,7 +243,6 @@ inline void start(int argc, char** argv) {
     MPI_Comm_rank(MPI_COMM_WORLD, &dd.rank);
     MPI_Comm_size(MPI_COMM_WORLD, &dd.ranks);
     dd.wall_begin = MPI_Wtime();
-    if (dd.ranks > 1) fm::process_label() = "rank " + std::to_string(dd.rank);
     if (dd.rank != 0) {
         const int null = ::open("/dev/null", O_WRONLY);
         dd.saved_stderr = ::dup(STDERR_FILENO);
@@ -239,7 +300,7 @@ inline void cut_slabs(const std::vector<long long>& w) {
 [[noreturn]] inline void refuse(const std::string& msg) {
     fm::process_label().clear();
     if (dd.rank == 0) fm::die(msg);
-    MPI_Barrier(MPI_COMM_WORLD);
+    barrier(MPI_COMM_WORLD);
     std::exit(1);
 }
 
@@ -289,21 +350,20 @@ inline void slabs_from_faces(const std::string& text) {
 // standard error is theirs again after it.
 template <class F>
 inline void load_case(F&& load) {
-    const std::string label = fm::process_label();
-    fm::process_label().clear();
     int ok = 0;
     if (dd.rank == 0) {
         load();
         ok = 1;
     }
-    MPI_Bcast(&ok, 1, MPI_INT, 0, MPI_COMM_WORLD);
+    bcast(&ok, 1, MPI_INT, 0, MPI_COMM_WORLD);
     if (dd.rank != 0) load();
-    fm::process_label() = label;
     dd.ncx = gr.ncx;
     if (dd.ranks > 1 && gr.ncx < dd.ranks)
         refuse("FLUXMARE_3D: " + std::to_string(dd.ranks) + " ranks need at least as many cell columns along x; "
                "this grid has ncx = " + std::to_string(gr.ncx));
     if (dd.ranks > 1 && asked.faces) slabs_from_faces(asked.face_list);
+    // from here on a refusal names the rank that meets it
+    if (dd.ranks > 1) fm::process_label() = "rank " + std::to_string(dd.rank);
     if (dd.rank != 0 && dd.saved_stderr >= 0) {
         ::dup2(dd.saved_stderr, STDERR_FILENO);
         ::close(dd.saved_stderr);
@@ -385,9 +445,9 @@ inline void unpack_ghosts(const std::vector<uint32_t>& b) {
 inline void shift(const std::vector<uint32_t>& out, int to, std::vector<uint32_t>& in, int from) {
     CommClock c;
     int n_out = static_cast<int>(out.size()), n_in = 0;
-    MPI_Sendrecv(&n_out, 1, MPI_INT, to, 11, &n_in, 1, MPI_INT, from, 11, MPI_COMM_WORLD, MPI_STATUS_IGNORE);
+    sendrecv(&n_out, 1, MPI_INT, to, 11, &n_in, 1, MPI_INT, from, 11, MPI_COMM_WORLD, MPI_STATUS_IGNORE);
     in.resize(static_cast<size_t>(n_in));
-    MPI_Sendrecv(out.data(), n_out, MPI_UINT32_T, to, 12, in.data(), n_in, MPI_UINT32_T, from, 12, MPI_COMM_WORLD,
+    sendrecv(out.data(), n_out, MPI_UINT32_T, to, 12, in.data(), n_in, MPI_UINT32_T, from, 12, MPI_COMM_WORLD,
                  MPI_STATUS_IGNORE);
 }
 
@@ -450,14 +510,14 @@ inline void migrate() {
     dd.rcounts.assign(static_cast<size_t>(R), 0);
     dd.rdispls.assign(static_cast<size_t>(R), 0);
     CommClock c;
-    MPI_Alltoall(dd.counts.data(), 1, MPI_INT, dd.rcounts.data(), 1, MPI_INT, MPI_COMM_WORLD);
+    alltoall(dd.counts.data(), 1, MPI_INT, dd.rcounts.data(), 1, MPI_INT, MPI_COMM_WORLD);
     size_t in = 0;
     for (int r = 0; r < R; ++r) {
         dd.rdispls[static_cast<size_t>(r)] = static_cast<int>(in);
         in += static_cast<size_t>(dd.rcounts[static_cast<size_t>(r)]);
     }
     dd.mig_in.resize(in);
-    MPI_Alltoallv(dd.mig_flat.data(), dd.counts.data(), dd.displs.data(), MPI_UINT32_T, dd.mig_in.data(),
+    alltoallv(dd.mig_flat.data(), dd.counts.data(), dd.displs.data(), MPI_UINT32_T, dd.mig_in.data(),
                   dd.rcounts.data(), dd.rdispls.data(), MPI_UINT32_T, MPI_COMM_WORLD);
     unpack_states(dd.mig_in.data(), dd.mig_in.size(), [](int i) {
         dd.own[i] = 1;
@@ -499,7 +559,7 @@ inline std::vector<long long> column_weights(bool all_here) {
         if (pa.iflag[i] != 0 && (all_here || dd.own[i])) ++w[static_cast<size_t>(column_of(i))];
     if (!all_here) {
         CommClock c;
-        MPI_Allreduce(MPI_IN_PLACE, w.data(), static_cast<int>(w.size()), MPI_LONG_LONG, MPI_SUM, MPI_COMM_WORLD);
+        allreduce(MPI_IN_PLACE, w.data(), static_cast<int>(w.size()), MPI_LONG_LONG, MPI_SUM, MPI_COMM_WORLD);
     }
     return w;
 }
@@ -540,8 +600,8 @@ inline void rebalance_if_needed() {
     long long most = mine, all = mine;
     {
         CommClock c;
-        MPI_Allreduce(MPI_IN_PLACE, &most, 1, MPI_LONG_LONG, MPI_MAX, MPI_COMM_WORLD);
-        MPI_Allreduce(MPI_IN_PLACE, &all, 1, MPI_LONG_LONG, MPI_SUM, MPI_COMM_WORLD);
+        allreduce(MPI_IN_PLACE, &most, 1, MPI_LONG_LONG, MPI_MAX, MPI_COMM_WORLD);
+        allreduce(MPI_IN_PLACE, &all, 1, MPI_LONG_LONG, MPI_SUM, MPI_COMM_WORLD);
     }
     const double mean = static_cast<double>(all) / dd.ranks;
     if (static_cast<double>(most) <= mean * (1.0 + asked.rebalance)) return;
@@ -556,10 +616,10 @@ inline void rebalance_if_needed() {
 
 inline void after_step(int itime) {
     ++dd.steps;
-    if (dd.ranks == 1) return;
     long long mine = 0;
     for (int i = 1; i <= cp.np; ++i) mine += dd.own[i];
     dd.owned_sum += mine;
+    if (dd.ranks == 1) return;
     if (itime % 50 == 0) rebalance_if_needed();
 }
 
@@ -575,11 +635,11 @@ inline void step_limits(float& fmax, int& imax, float& cs_max, float& visc) {
     } in{fmax, -imax}, out{};
     CommClock c;
     // MAXLOC keeps the lowest second member among equal firsts: the highest number
-    MPI_Allreduce(&in, &out, 1, MPI_FLOAT_INT, MPI_MAXLOC, MPI_COMM_WORLD);
+    allreduce(&in, &out, 1, MPI_FLOAT_INT, MPI_MAXLOC, MPI_COMM_WORLD);
     fmax = out.f;
     imax = -out.k;
     float v[2] = {cs_max, visc};
-    MPI_Allreduce(MPI_IN_PLACE, v, 2, MPI_FLOAT, MPI_MAX, MPI_COMM_WORLD);
+    allreduce(MPI_IN_PLACE, v, 2, MPI_FLOAT, MPI_MAX, MPI_COMM_WORLD);
     cs_max = v[0];
     visc = v[1];
 }
@@ -591,8 +651,8 @@ inline void values_of(int i, float* v, int n) {
     const bool mine = i >= 1 && i <= cp.np && dd.own[i];
     int who = mine ? dd.rank : -1;
     CommClock c;
-    MPI_Allreduce(MPI_IN_PLACE, &who, 1, MPI_INT, MPI_MAX, MPI_COMM_WORLD);
-    if (who >= 0) MPI_Bcast(v, n, MPI_FLOAT, who, MPI_COMM_WORLD);
+    allreduce(MPI_IN_PLACE, &who, 1, MPI_INT, MPI_MAX, MPI_COMM_WORLD);
+    if (who >= 0) bcast(v, n, MPI_FLOAT, who, MPI_COMM_WORLD);
 }
 
 // A fault of the run found on some rank, on every rank: the lowest rank
@@ -604,7 +664,7 @@ inline std::string agree_on_fault(const std::string& fault, int kind) {
     } in{fault.empty() ? 1 << 30 : kind, dd.rank}, out{};
     {
         CommClock c;
-        MPI_Allreduce(&in, &out, 1, MPI_2INT, MPI_MINLOC, MPI_COMM_WORLD);
+        allreduce(&in, &out, 1, MPI_2INT, MPI_MINLOC, MPI_COMM_WORLD);
     }
     if (out.kind == 1 << 30) return std::string();
     return text_from(out.rank, fault);
@@ -623,7 +683,7 @@ inline void gather() {
     int n = static_cast<int>(b.size());
     CommClock c;
     dd.rcounts.assign(static_cast<size_t>(dd.ranks), 0);
-    MPI_Gather(&n, 1, MPI_INT, dd.rcounts.data(), 1, MPI_INT, 0, MPI_COMM_WORLD);
+    gather(&n, 1, MPI_INT, dd.rcounts.data(), 1, MPI_INT, 0, MPI_COMM_WORLD);
     size_t total = 0;
     dd.rdispls.assign(static_cast<size_t>(dd.ranks), 0);
     for (int r = 0; r < dd.ranks; ++r) {
@@ -631,7 +691,7 @@ inline void gather() {
         total += static_cast<size_t>(dd.rcounts[static_cast<size_t>(r)]);
     }
     if (dd.rank == 0) dd.mig_in.resize(total);
-    MPI_Gatherv(b.data(), n, MPI_UINT32_T, dd.mig_in.data(), dd.rcounts.data(), dd.rdispls.data(), MPI_UINT32_T, 0,
+    gatherv(b.data(), n, MPI_UINT32_T, dd.mig_in.data(), dd.rcounts.data(), dd.rdispls.data(), MPI_UINT32_T, 0,
                 MPI_COMM_WORLD);
     if (dd.rank == 0) unpack_states(dd.mig_in.data(), total, [](int) {});
 }
@@ -661,7 +721,7 @@ inline void write_stats() {
                       cut ? static_cast<double>(dd.last_col[static_cast<size_t>(dd.rank)]) : static_cast<double>(gr.ncx),
                       static_cast<double>(dd.moving_migrated)};
     std::vector<double> all(static_cast<size_t>(10 * dd.ranks));
-    MPI_Gather(row, 10, MPI_DOUBLE, all.data(), 10, MPI_DOUBLE, 0, MPI_COMM_WORLD);
+    gather(row, 10, MPI_DOUBLE, all.data(), 10, MPI_DOUBLE, 0, MPI_COMM_WORLD);
     if (dd.rank != 0) return;
     fm::OutputFile f("MPI_STATS");
     f.text("rank steps owned_mean halo_sent_particles_per_step halo_bytes_sent_per_step migrate_bytes_per_step "
