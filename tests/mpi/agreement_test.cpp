@@ -1,0 +1,104 @@
+// The MPI solver on 1, 2, 3 and 4 ranks writes the files of the plain
+// solver: a dam break (water surging through slab faces that move with the
+// rebalancing), a y-periodic beach with a piston and a sliding wedge, over a
+// few hundred steps each. One rank is the plain solver to the last bit;
+// more ranks may sum pair terms in another order, so every number must
+// agree within a few float32 roundings of its column's scale.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "mpi/mpi_run.h"
+
+namespace {
+
+using namespace mpitest;
+
+// Agreement asked of more than one rank, relative to a column's scale.
+constexpr double tolerance = 1.0e-4;
+
+struct Case {
+    const char* name;
+    const char* example;
+    std::vector<std::pair<const char*, const char*>> answers;  // comment key -> values
+};
+
+// The console without the lines that report elapsed time.
+std::string console_without_times(const std::string& out) {
+    std::istringstream s(out);
+    std::string l, kept;
+    while (std::getline(s, l))
+        if (l.rfind("bdr_t2", 0) != 0 && l.rfind("time_begin", 0) != 0 && l.rfind("time_end", 0) != 0 &&
+            l.rfind("Time of operation", 0) != 0)
+            kept += l + "\n";
+    return kept;
+}
+
+void agrees_with_the_plain_solver(const Case& c) {
+    std::string a = example(c.example);
+    for (const auto& [key, values] : c.answers) a = set_answer(a, key, values);
+    ScratchDir ref(std::string("mpi-") + c.name + "-plain");
+    const RunResult g = run_generator(ref.path(), a);
+    ASSERT_EQ(g.status, 0) << g.out << g.err;
+    fs::copy_file(fs::path(FM_SOURCE_DIR) / "examples/Benchmark_4_run30.txt", ref / "Benchmark_4_run30.txt",
+                  fs::copy_options::overwrite_existing);
+    ScratchDir input(std::string("mpi-") + c.name + "-case");
+    copy_case(ref.path(), input.path());
+    const RunResult plain = run_in(ref.path(), FM_SOLVER_EXE);
+    ASSERT_EQ(plain.status, 0) << plain.err;
+    ASSERT_GE(outputs_of(ref.path()).size(), 8u);
+    for (int ranks : {1, 2, 3, 4}) {
+        SCOPED_TRACE(std::to_string(ranks) + " ranks");
+        ScratchDir d(std::string("mpi-") + c.name + "-" + std::to_string(ranks));
+        copy_case(input.path(), d.path());
+        const RunResult r = mpirun_in(d.path(), ranks);
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.err, "");
+        EXPECT_EQ(console_without_times(r.out), console_without_times(plain.out));
+        if (ranks == 1) {
+            for (const auto& f : outputs_of(ref.path())) EXPECT_TRUE(slurp(d / f) == slurp(ref / f)) << f << " differs";
+            EXPECT_EQ(outputs_of(d.path()), outputs_of(ref.path()));
+            continue;
+        }
+        const Deviation worst = compare_runs(ref.path(), d.path(), tolerance);
+        std::printf("%s on %d ranks: largest deviation %.3g of its column's scale (%s)\n", c.name, ranks,
+                    worst.relative, worst.where.c_str());
+    }
+}
+
+// The water column of a dam break collapses through the slab faces.
+const Case dam_break{"dambreak",
+                     "dambreak",
+                     {{"box length", "0.8 0.3 0.4"},
+                      {"lattice spacing", "0.025 0.025 0.025"},
+                      {"block X min", "0.025 0.3"},
+                      {"block Y min", "0.025 0.275"},
+                      {"block Z min", "0.025 0.25"},
+                      {"tmax and the interval", "0.06 0.02"},
+                      {"detailed recording", "0.01 0.02 0.04"}}};
+
+// Periodic in y (the faces of the period are inside every slab), a piston
+// at the left end.
+const Case beach{"beach",
+                 "beach_periodic",
+                 {{"flume length", "1.6 0.4 0.4"},
+                  {"flat bed from", "0.8"},
+                  {"block X min, max (m): from the paddle", "0.08 0.8"},
+                  {"block X min, max (m): from the toe", "0.84 1.6"},
+                  {"tmax and the interval", "0.06 0.02"},
+                  {"detailed recording", "0.01 0.02 0.04"}}};
+
+// The wedge slides down the slope across slab faces.
+const Case wedge{"wedge",
+                 "wedge",
+                 {{"lattice spacing", "0.08 0.08 0.08"},
+                  {"wedge lattice", "0.08 0.08 0.08"},
+                  {"tmax and the interval", "0.06 0.02"},
+                  {"detailed recording", "0.01 0.02 0.04"}}};
+
+TEST(MpiAgreement, DamBreak) { agrees_with_the_plain_solver(dam_break); }
+TEST(MpiAgreement, PeriodicBeachWithAPiston) { agrees_with_the_plain_solver(beach); }
+TEST(MpiAgreement, SlidingWedge) { agrees_with_the_plain_solver(wedge); }
+
+}  // namespace
