@@ -73,25 +73,25 @@ TEST(MpiFailures, BadCaseFilesAreRefusedOnceWithThePlainSolversMessage) {
 }
 
 TEST(MpiFailures, AFailingRankStopsAllRanksWithOneLineNamingIt) {
-    // The fluid particle farthest along x, far from rank 0's slab, shot
-    // upward so fast that the cell grid cannot follow it after the first
-    // step: the rank that owns it fails.
-    ScratchDir plain_dir("mpi-failing-rank-plain");
-    ASSERT_EQ(run_generator(plain_dir.path(), small_case()).status, 0);
-    const auto ip = words_of(plain_dir / "IPART");
-    const int nb = std::stoi(lines_of(plain_dir / "INDAT").at(25));
-    int far = nb;
-    for (int i = nb; i < int(ip.size()); ++i)
-        if (std::stod(ip[i][0]) > std::stod(ip[far][0])) far = i;
-    edit_line(plain_dir / "IPART", far + 1, [](std::string& l) { l.replace(80, 16, "  0.10000000E+08"); });
+    // The last fluid particle moved into the air near the far wall, away
+    // from rank 0's slab and from every other particle, and shot upward so
+    // fast that the cell grid cannot follow it: the rank that owns it fails.
+    ScratchDir base("mpi-failing-rank"), plain_dir("mpi-failing-rank-plain");
+    ASSERT_EQ(run_generator(base.path(), small_case()).status, 0);
+    const int np = std::stoi(lines_of(base / "INDAT").at(24));
+    edit_line(base / "IPART", np, [](std::string& l) {
+        l = "  0.70000000E+00  0.15000000E+00  0.30000000E+00  0.00000000E+00  0.00000000E+00  0.10000000E+09" +
+            l.substr(96);
+    });
+    copy_case(base.path(), plain_dir.path());
     const RunResult plain = run_in(plain_dir.path(), FM_SOLVER_EXE);
     ASSERT_EQ(plain.status, 1);
     const std::string prefix = "FLUXMARE_3D: ";
-    ASSERT_EQ(plain.err.rfind(prefix + "particle " + std::to_string(far + 1) + " has risen", 0), 0u) << plain.err;
+    ASSERT_EQ(plain.err.rfind(prefix + "particle " + std::to_string(np) + " has risen", 0), 0u) << plain.err;
     for (int ranks : {2, 3}) {
         SCOPED_TRACE(std::to_string(ranks) + " ranks");
         ScratchDir d("mpi-failing-rank-" + std::to_string(ranks));
-        copy_case(plain_dir.path(), d.path());
+        copy_case(base.path(), d.path());
         const RunResult r = mpirun_in(d.path(), ranks);
         EXPECT_NE(r.status, 0);
         EXPECT_NE(r.status, 124) << "the ranks did not stop";
