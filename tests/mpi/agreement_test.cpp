@@ -1,9 +1,9 @@
 // The MPI solver on 1, 2, 3 and 4 ranks writes the files of the plain
 // solver: a dam break (water surging through slab faces that move with the
 // rebalancing), a y-periodic beach with a piston and a sliding wedge, over a
-// few hundred steps each. One rank is the plain solver to the last bit;
-// more ranks may sum pair terms in another order, so every number must
-// agree within a few float32 roundings of its column's scale.
+// few hundred steps each. Every cell a rank sweeps holds the particles of
+// the one-process run in the same order, so the files are the same to the
+// last bit; where they are not, the numbers that differ are named.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -15,13 +15,12 @@ namespace {
 
 using namespace mpitest;
 
-// Agreement asked of more than one rank, relative to a column's scale.
-constexpr double tolerance = 1.0e-4;
-
 struct Case {
     const char* name;
     const char* example;
     std::vector<std::pair<const char*, const char*>> answers;  // comment key -> values
+    std::string extra_block;  // answers of a second water block, or none
+    bool paddle_crosses_a_face = false;  // on two ranks
 };
 
 // The console without the lines that report elapsed time.
@@ -38,6 +37,11 @@ std::string console_without_times(const std::string& out) {
 void agrees_with_the_plain_solver(const Case& c) {
     std::string a = example(c.example);
     for (const auto& [key, values] : c.answers) a = set_answer(a, key, values);
+    if (!c.extra_block.empty()) {
+        const std::string last = "0                  another block: no\n";
+        ASSERT_NE(a.find(last), std::string::npos);
+        a.replace(a.find(last), last.size(), c.extra_block);
+    }
     ScratchDir ref(std::string("mpi-") + c.name + "-plain");
     const RunResult g = run_generator(ref.path(), a);
     ASSERT_EQ(g.status, 0) << g.out << g.err;
@@ -52,18 +56,24 @@ void agrees_with_the_plain_solver(const Case& c) {
         SCOPED_TRACE(std::to_string(ranks) + " ranks");
         ScratchDir d(std::string("mpi-") + c.name + "-" + std::to_string(ranks));
         copy_case(input.path(), d.path());
-        const RunResult r = mpirun_in(d.path(), ranks);
+        const RunResult r = mpirun_in(d.path(), ranks, "--mpi-stats");
         ASSERT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(r.err, "");
         EXPECT_EQ(console_without_times(r.out), console_without_times(plain.out));
-        if (ranks == 1) {
-            for (const auto& f : outputs_of(ref.path())) EXPECT_TRUE(slurp(d / f) == slurp(ref / f)) << f << " differs";
-            EXPECT_EQ(outputs_of(d.path()), outputs_of(ref.path()));
-            continue;
+        EXPECT_EQ(outputs_of(d.path()), outputs_of(ref.path()));
+        for (const auto& f : outputs_of(ref.path())) {
+            if (slurp(d / f) == slurp(ref / f)) continue;
+            ADD_FAILURE() << f << " differs from the plain solver's";
+            describe_differences(ref.path(), d.path(), f);
         }
-        const Deviation worst = compare_runs(ref.path(), d.path(), tolerance);
-        std::printf("%s on %d ranks: largest deviation %.3g of its column's scale (%s)\n", c.name, ranks,
-                    worst.relative, worst.where.c_str());
+        const auto owned = mpi_stats_column(d.path(), "owned_mean");
+        EXPECT_EQ(owned.size(), size_t(ranks));
+        for (double n : owned) EXPECT_GT(n, 0) << "a rank without particles";
+        if (c.paddle_crosses_a_face && ranks == 2) {
+            double crossed = 0;
+            for (double n : mpi_stats_column(d.path(), "moving_migrated")) crossed += n;
+            EXPECT_GT(crossed, 0) << "no paddle particle crossed the face between the slabs";
+        }
     }
 }
 
@@ -97,8 +107,28 @@ const Case wedge{"wedge",
                   {"tmax and the interval", "0.06 0.02"},
                   {"detailed recording", "0.01 0.02 0.04"}}};
 
+// A piston in the middle of a box with water on both sides: two ranks cut
+// the box near the middle, and the piston's stroke carries its particles
+// across the face between the slabs and back.
+const Case piston{"piston",
+                  "piston",
+                  {{"box length", "1.2 0.2 0.3"},
+                   {"lattice spacing", "0.03 0.03 0.03"},
+                   {"paddle centre x", "0.655"},
+                   {"paddle Z min", "0.0 0.3"},
+                   {"amplitude", "0.03"},
+                   {"period (s)", "0.2"},
+                   {"block X min", "0.03 0.6"},
+                   {"block Y min", "0.03 0.18"},
+                   {"block Z min", "0.03 0.15"},
+                   {"tmax and the interval", "0.06 0.02"},
+                   {"detailed recording", "0.01 0.02 0.04"}},
+                  "1   another block: yes\n0.69 1.17   X\n0.03 0.18   Y\n0.03 0.15   Z\n0   another block: no\n",
+                  true};
+
 TEST(MpiAgreement, DamBreak) { agrees_with_the_plain_solver(dam_break); }
 TEST(MpiAgreement, PeriodicBeachWithAPiston) { agrees_with_the_plain_solver(beach); }
 TEST(MpiAgreement, SlidingWedge) { agrees_with_the_plain_solver(wedge); }
+TEST(MpiAgreement, PistonAcrossASlabFace) { agrees_with_the_plain_solver(piston); }
 
 }  // namespace

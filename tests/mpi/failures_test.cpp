@@ -72,6 +72,24 @@ TEST(MpiFailures, BadCaseFilesAreRefusedOnceWithThePlainSolversMessage) {
     }
 }
 
+TEST(MpiFailures, MoreRanksThanCellColumnsAreRefused) {
+    ScratchDir d("mpi-too-many-ranks");
+    ASSERT_EQ(run_generator(d.path(), small_dambreak()).status, 0);
+    const RunResult plain = run_in(d.path(), FM_SOLVER_EXE);
+    ASSERT_EQ(plain.status, 0) << plain.err;
+    const size_t at = plain.out.find("ncx/y/z    = ");
+    ASSERT_NE(at, std::string::npos);
+    const int ncx = std::stoi(plain.out.substr(at + 13));
+    ASSERT_LE(ncx, 5) << "a case of few columns";
+    ScratchDir fresh("mpi-too-many-ranks-run");
+    ASSERT_EQ(run_generator(fresh.path(), small_dambreak()).status, 0);
+    const RunResult r = mpirun_in(fresh.path(), ncx + 1);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "FLUXMARE_3D: " + std::to_string(ncx + 1) +
+                         " ranks need at least as many cell columns along x; this grid has ncx = " + std::to_string(ncx) + "\n");
+    EXPECT_FALSE(fresh.has("EPART"));
+}
+
 TEST(MpiFailures, AFailingRankStopsAllRanksWithOneLineNamingIt) {
     // The last fluid particle moved into the air near the far wall, away
     // from rank 0's slab and from every other particle, and shot upward so

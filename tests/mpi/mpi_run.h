@@ -66,63 +66,61 @@ inline bool number(const std::string& w, double& v) {
     return end && *end == '\0' && end != w.c_str();
 }
 
-// Largest difference found between two runs, relative to the size of the
-// values in its column.
-struct Deviation {
-    double relative = 0;
-    std::string where;
-};
+// Column `name` of MPI_STATS (written with --mpi-stats), one value per rank.
+inline std::vector<double> mpi_stats_column(const fs::path& dir, const std::string& name) {
+    std::vector<double> v;
+    const auto rows = words_of(dir / "MPI_STATS");
+    if (rows.empty()) {
+        ADD_FAILURE() << "no MPI_STATS in " << dir;
+        return v;
+    }
+    size_t c = 0;
+    while (c < rows[0].size() && rows[0][c] != name) ++c;
+    if (c == rows[0].size()) {
+        ADD_FAILURE() << "MPI_STATS has no column " << name;
+        return v;
+    }
+    for (size_t i = 1; i < rows.size(); ++i) {
+        double x;
+        if (!rows[i].empty() && rows[i][0][0] != '#' && c < rows[i].size() && number(rows[i][c], x)) v.push_back(x);
+    }
+    return v;
+}
 
-// Compares file `name` of `run` with the plain solver's in `ref`, line by
-// line (a line of a snapshot is one particle) and word by word: words that
-// are not numbers must be equal, numbers must agree within `tolerance`
-// times the largest magnitude of their column in the reference file (so
-// that values near zero in a column of large ones are judged on the
-// column's scale). Returns the largest deviation.
-inline Deviation compare_file(const fs::path& ref, const fs::path& run, const std::string& name, double tolerance) {
-    Deviation worst;
+// Names where file `name` of `run` differs from the plain solver's in
+// `ref`, line by line (a line of a snapshot is one particle) and word by
+// word: the first few numbers that differ, with the difference relative to
+// the largest magnitude of their column, and words that are not numbers.
+inline void describe_differences(const fs::path& ref, const fs::path& run, const std::string& name) {
     const auto a = words_of(ref / name), b = words_of(run / name);
-    EXPECT_EQ(b.size(), a.size()) << name << ": line count";
-    if (a.size() != b.size()) return worst;
+    if (a.size() != b.size()) {
+        ADD_FAILURE() << name << ": " << b.size() << " lines, the plain solver's " << a.size();
+        return;
+    }
     std::map<size_t, double> scale;
     for (const auto& l : a)
         for (size_t c = 0; c < l.size(); ++c) {
             double v;
             if (number(l[c], v)) scale[c] = std::max(scale[c], std::fabs(v));
         }
-    int reported = 0;
-    for (size_t i = 0; i < a.size(); ++i) {
+    int shown = 0;
+    for (size_t i = 0; i < a.size() && shown < 5; ++i) {
         if (a[i].size() != b[i].size()) {
-            ADD_FAILURE() << name << ": line " << i + 1 << " has " << b[i].size() << " words, expected " << a[i].size();
-            return worst;
+            ADD_FAILURE() << name << ": line " << i + 1 << " has " << b[i].size() << " words, the plain solver's " << a[i].size();
+            ++shown;
+            continue;
         }
-        for (size_t c = 0; c < a[i].size(); ++c) {
+        for (size_t c = 0; c < a[i].size() && shown < 5; ++c) {
+            if (a[i][c] == b[i][c]) continue;
+            ++shown;
             double x, y;
-            if (!number(a[i][c], x) || !number(b[i][c], y)) {
-                EXPECT_EQ(b[i][c], a[i][c]) << name << ": line " << i + 1 << " word " << c + 1;
-                continue;
-            }
-            const double d = std::fabs(x - y) / std::max(scale[c], 1e-30);
-            if (!(d <= tolerance) && reported++ < 5)
-                ADD_FAILURE() << name << ": line " << i + 1 << " column " << c + 1 << ": " << b[i][c] << ", plain solver "
-                              << a[i][c] << " (column scale " << scale[c] << ")";
-            if (!(d <= worst.relative)) worst = {d, name + " line " + std::to_string(i + 1) + " column " + std::to_string(c + 1)};
+            std::ostringstream m;
+            m << name << ": line " << i + 1 << " word " << c + 1 << ": " << b[i][c] << ", the plain solver's " << a[i][c];
+            if (number(a[i][c], x) && number(b[i][c], y))
+                m << " (difference " << std::fabs(x - y) / std::max(scale[c], 1e-30) << " of the column's largest value)";
+            ADD_FAILURE() << m.str();
         }
     }
-    return worst;
-}
-
-// Every output file of the plain run exists in the other run and agrees.
-inline Deviation compare_runs(const fs::path& ref, const fs::path& run, double tolerance) {
-    const auto files = outputs_of(ref);
-    EXPECT_EQ(outputs_of(run), files);
-    Deviation worst;
-    for (const auto& f : files) {
-        if (!fs::exists(run / f)) continue;
-        const Deviation d = compare_file(ref, run, f, tolerance);
-        if (d.relative > worst.relative) worst = d;
-    }
-    return worst;
 }
 
 }  // namespace mpitest
