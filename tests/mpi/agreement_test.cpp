@@ -66,13 +66,15 @@ void agrees_with_the_plain_solver(const Case& c) {
             ADD_FAILURE() << f << " differs from the plain solver's";
             describe_differences(ref.path(), d.path(), f);
         }
+        if (ranks == 1) continue;
         const auto owned = mpi_stats_column(d.path(), "owned_mean");
         EXPECT_EQ(owned.size(), size_t(ranks));
         for (double n : owned) EXPECT_GT(n, 0) << "a rank without particles";
         if (c.paddle_crosses_a_face && ranks == 2) {
-            double crossed = 0;
-            for (double n : mpi_stats_column(d.path(), "moving_migrated")) crossed += n;
-            EXPECT_GT(crossed, 0) << "no paddle particle crossed the face between the slabs";
+            // the piston's particles were received by each slab in turn
+            const auto first = mpi_stats_column(d.path(), "first_column");
+            EXPECT_EQ(first, (std::vector<double>{1, 9})) << "the face moved: lay the piston at the new face";
+            for (double n : mpi_stats_column(d.path(), "moving_migrated")) EXPECT_GT(n, 0);
         }
     }
 }
@@ -107,23 +109,23 @@ const Case wedge{"wedge",
                   {"tmax and the interval", "0.06 0.02"},
                   {"detailed recording", "0.01 0.02 0.04"}}};
 
-// A piston in the middle of a box with water on both sides: two ranks cut
-// the box near the middle, and the piston's stroke carries its particles
-// across the face between the slabs and back.
+// A piston in a box with water on both sides, laid just left of the face
+// that two ranks cut (between cell columns 8 and 9, x = 0.760): its stroke
+// carries its particles across the face and back.
 const Case piston{"piston",
                   "piston",
                   {{"box length", "1.2 0.2 0.3"},
                    {"lattice spacing", "0.03 0.03 0.03"},
-                   {"paddle centre x", "0.655"},
+                   {"paddle centre x", "0.745"},
                    {"paddle Z min", "0.0 0.3"},
                    {"amplitude", "0.03"},
-                   {"period (s)", "0.2"},
-                   {"block X min", "0.03 0.6"},
+                   {"period (s)", "0.1"},
+                   {"block X min", "0.03 0.69"},
                    {"block Y min", "0.03 0.18"},
                    {"block Z min", "0.03 0.15"},
                    {"tmax and the interval", "0.06 0.02"},
                    {"detailed recording", "0.01 0.02 0.04"}},
-                  "1   another block: yes\n0.69 1.17   X\n0.03 0.18   Y\n0.03 0.15   Z\n0   another block: no\n",
+                  "1   another block: yes\n0.80 1.17   X\n0.03 0.18   Y\n0.03 0.15   Z\n0   another block: no\n",
                   true};
 
 TEST(MpiAgreement, DamBreak) { agrees_with_the_plain_solver(dam_break); }
