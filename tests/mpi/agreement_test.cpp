@@ -79,34 +79,36 @@ void agrees_with_the_plain_solver(const Case& c) {
     }
 }
 
-// The water column of a dam break collapses through the slab faces.
+// The water column of a dam break collapses through the slab faces
+// (about 2100 particles, 9 cell columns, 235 steps).
 const Case dam_break{"dambreak",
                      "dambreak",
                      {{"box length", "0.8 0.3 0.4"},
-                      {"lattice spacing", "0.025 0.025 0.025"},
-                      {"block X min", "0.025 0.3"},
-                      {"block Y min", "0.025 0.275"},
-                      {"block Z min", "0.025 0.25"},
+                      {"lattice spacing", "0.03 0.03 0.03"},
+                      {"block X min", "0.03 0.3"},
+                      {"block Y min", "0.03 0.27"},
+                      {"block Z min", "0.03 0.24"},
                       {"tmax and the interval", "0.06 0.02"},
                       {"detailed recording", "0.01 0.02 0.04"}}};
 
 // Periodic in y (the faces of the period are inside every slab), a piston
-// at the left end.
+// at the left end (about 1500 particles, 8 columns, 190 steps).
 const Case beach{"beach",
                  "beach_periodic",
-                 {{"flume length", "1.6 0.4 0.4"},
-                  {"flat bed from", "0.8"},
-                  {"block X min, max (m): from the paddle", "0.08 0.8"},
-                  {"block X min, max (m): from the toe", "0.84 1.6"},
-                  {"tmax and the interval", "0.06 0.02"},
+                 {{"flume length", "1.0 0.4 0.4"},
+                  {"flat bed from", "0.5"},
+                  {"block X min, max (m): from the paddle", "0.08 0.5"},
+                  {"block X min, max (m): from the toe", "0.54 1.0"},
+                  {"tmax and the interval", "0.08 0.02"},
                   {"detailed recording", "0.01 0.02 0.04"}}};
 
-// The wedge slides down the slope across slab faces.
+// The wedge slides down the slope across slab faces (about 1500
+// particles, 10 columns, 200 steps).
 const Case wedge{"wedge",
                  "wedge",
-                 {{"lattice spacing", "0.08 0.08 0.08"},
-                  {"wedge lattice", "0.08 0.08 0.08"},
-                  {"tmax and the interval", "0.06 0.02"},
+                 {{"lattice spacing", "0.1 0.1 0.1"},
+                  {"wedge lattice", "0.1 0.1 0.1"},
+                  {"tmax and the interval", "0.12 0.04"},
                   {"detailed recording", "0.01 0.02 0.04"}}};
 
 // A piston in a box with water on both sides, laid just left of the face
