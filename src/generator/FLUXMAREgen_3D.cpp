@@ -106,6 +106,7 @@ void stability_checks() {
 }  // namespace
 
 void FLUXMAREGEN_3D() {
+    writing_case = wrote_normals = false;
     fm::on_quit(remove_unfinished_case);
     blank();
     say(" ---     FLUXMAREgen_3D       ---");
@@ -131,7 +132,6 @@ void FLUXMAREGEN_3D() {
 
     gc.g = 9.81f;
     gc.rho0 = 1000.0f;
-    gc.pi = 3.1415927f;
     gc.i_periodicOBs[1] = gc.i_periodicOBs[2] = gc.i_periodicOBs[3] = 0;
     gc.gamma = 7.0f;
     gc.expont = 1.0f / gc.gamma;
@@ -269,8 +269,6 @@ void FLUXMAREGEN_3D() {
     else
         TOCOMPILE_NMAKE();
     write_SETTINGS();
-    writing_case = false;
-    files_written().clear();
     // The dialogue's own lines stay as they are; the notice goes to stderr.
     if (gc.i_kernel != 1 && gc.i_kernel != 2 && gc.i_kernel != 3 && gc.i_kernel != 5)
         std::fprintf(stderr,
@@ -281,7 +279,10 @@ void FLUXMAREGEN_3D() {
     say("nbf ", gc.nbf);
     say("nb  ", gc.nb);
     say("np  ", gc.np);
-    std::fflush(stdout);
+    // The case is finished once its console report is out.
+    fm::flush_console();
+    writing_case = false;
+    files_written().clear();
 }
 
 }  // namespace gen

@@ -1,5 +1,6 @@
 // FLUXMAREgen_3D: interactive case generator.
 #include "../common/options.h"
+#include "../common/output_file.h"
 #include "gen_routines.h"
 #include "gen_state.h"
 
@@ -23,6 +24,7 @@ fm::IntOption max_particles_option{
 }  // namespace
 
 int main(int argc, char** argv) {
+    fm::program_name() = "FLUXMAREgen_3D";  // prefix of file and console write errors
     fm::program_options().parse(argc, argv, "FLUXMAREgen_3D", summary);
     if (max_particles_option.given()) gen::lift_capacity(max_particles_option.value());
     gen::FLUXMAREGEN_3D();

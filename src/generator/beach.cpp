@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "../common/constants.h"
 #include "../common/freeformat.h"
 #include "../common/rounding.h"
 #include "dialogue.h"
@@ -48,7 +49,6 @@ void read_periodicity() {
 }  // namespace
 
 void BEACH(float g, float expont, float& dx, float& dy, float& dz) {
-    gc.pi = 3.14159274f;
     blank();
     say("--- Generating 3-D Beach ---");
     blank();
@@ -67,7 +67,7 @@ void BEACH(float g, float expont, float& dx, float& dy, float& dz) {
     float beta = 0.0f;
     say(" Slope (deg) of the inclined plane ( beta ) ?? ");
     ask_echo(beta);
-    const float beta_rad = beta * gc.pi / 180.0f;
+    const float beta_rad = beta * fm::pi / 180.0f;
 
     const int nx = domain_index(gc.vlx, dx, "x");
     const int N1 = domain_index(gobj.vlx1, dx, "x");

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "../common/constants.h"
 #include "../common/freeformat.h"
 #include "../common/rounding.h"
 #include "dialogue.h"
@@ -14,7 +15,6 @@
 namespace gen {
 
 void BOX(float g, float expont, float& dx, float& dy, float& dz) {
-    gc.pi = 3.1415927f;
     blank();
     say("--- Generating 3-D Box ---");
     blank();
@@ -27,10 +27,10 @@ void BOX(float g, float expont, float& dx, float& dy, float& dz) {
     float beta = 0.0f, theta = 0.0f;
     say(" Inclination of floor in X ( beta ) in deg ?? ");
     ask_echo(beta);
-    const float beta_rad = beta * gc.pi / 180.0f;
+    const float beta_rad = beta * fm::pi / 180.0f;
     say(" Inclination of floor in Y ( theta ) in deg ?? ");
     ask_echo(theta);
-    const float theta_rad = theta * gc.pi / 180.0f;
+    const float theta_rad = theta * fm::pi / 180.0f;
 
     const int nx = domain_index(gc.vlx, dx, "x");
     const int ny = domain_index(gc.vly, dy, "y");

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "../common/freeformat.h"
+#include "../common/output_file.h"
 #include "gen_state.h"
 
 namespace gen {
@@ -54,7 +55,7 @@ inline void blank() { std::fputc('\n', stdout); }
 // error reports).
 template <class... T>
 inline void ask(T&... vals) {
-    std::fflush(stdout);
+    fm::flush_console();  // a console that cannot be written ends the dialogue
     console.in.read(console.last_prompt, vals...);
 }
 

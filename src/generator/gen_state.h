@@ -30,7 +30,7 @@ inline Capacity capacity;
 // Case parameters of the dialogue and derived constants.
 struct CaseParams {
     int i_kernel, i_algorithm, i_shepard;
-    float g, rho0, pi;
+    float g, rho0;  // pi is fm::pi (common/constants.h)
     int i_periodicOBs[4];  // 1..3: X, Y, Z
     float gamma, expont;
     int i_visc;
@@ -154,13 +154,38 @@ inline void lift_capacity(long long n) {
     take_generator_tables();
 }
 
+// Lattice points the builders' loops have visited in this dialogue, and
+// the points allowed beyond 8 per particle of the capacity (see
+// visit_lattice; a harness running many small dialogues lowers it).
+inline long long& lattice_visits() {
+    static long long n = 0;
+    return n;
+}
+inline long long& lattice_visit_allowance() {
+    static long long n = 200000000LL;
+    return n;
+}
+
 // Zero-fills the whole state again at the default capacities (tests that
 // build several cases in one process start each from a fresh state).
 inline void reset_generator_state() {
     gc = CaseParams{};
     gobj = Objects{};
     capacity = Capacity{};
+    lattice_visits() = 0;
     take_generator_tables();
+}
+
+// Zero-fills the state again keeping the capacities and tables in force
+// (a harness running many dialogues in one process at a small capacity).
+inline void clear_generator_state() {
+    gc = CaseParams{};
+    gobj = Objects{};
+    lattice_visits() = 0;
+    const std::size_t prow = static_cast<std::size_t>(capacity.npar) + 1;
+    const std::size_t brow = static_cast<std::size_t>(capacity.nb_max) + 1;
+    gp.tables([&](float* t) { std::memset(t, 0, prow * sizeof(float)); });
+    gb.tables([&](auto* t) { std::memset(t, 0, brow * sizeof(*t)); });
 }
 
 // The tables at the default capacities exist from the start of the program.

@@ -58,12 +58,7 @@ inline int lattice_index(double q, const char* object, const char* question = nu
 // instead of running for hours; a real case visits a few points per
 // particle at most.
 inline long long max_lattice_visits() {
-    return 200000000LL + 8LL * static_cast<long long>(capacity.npar);
-}
-
-inline long long& lattice_visits() {
-    static long long n = 0;
-    return n;
+    return lattice_visit_allowance() + 8LL * static_cast<long long>(capacity.npar);
 }
 
 inline void visit_lattice(const char* object, long long points = 1) {

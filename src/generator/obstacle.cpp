@@ -5,6 +5,7 @@
 #include <cmath>
 #include <string>
 
+#include "../common/constants.h"
 #include "../common/freeformat.h"
 #include "../common/rounding.h"
 #include "dialogue.h"
@@ -39,11 +40,11 @@ ObstacleAnswers ask_obstacle(float dx, float dy, float dz) {
     ask_echo(a.ZMin, a.Zmax);
     say(" slope in X direction??");
     ask_echo(a.obstacle_slope);
-    a.obstacle_slope = a.obstacle_slope * gc.pi / 180.0f;
+    a.obstacle_slope = a.obstacle_slope * fm::pi / 180.0f;
 
     // Each layer k is shifted by (k - kmin)*cot*ddx: the block leans toward
     // +x for angles below 90 degrees.
-    a.cot = a.obstacle_slope == gc.pi / 2.0f ? 0.0f : 1.0f / std::tan(a.obstacle_slope);
+    a.cot = a.obstacle_slope == fm::pi / 2.0f ? 0.0f : 1.0f / std::tan(a.obstacle_slope);
     // A lean of 0 lays the faces flat: the shift is infinite and the
     // positions would not be numbers.
     if (!std::isfinite(a.cot))

@@ -24,7 +24,7 @@ namespace gen {
 
 namespace {
 
-// Hash table of cells (over three slots per particle, a power of two) and
+// Hash table of cells (three slots per particle or more, a power of two) and
 // the per-particle lists, sized from the case at the check.
 struct Slot {
     int kx, ky, kz;
@@ -40,7 +40,7 @@ struct CellTable {
     std::vector<int> cand;
 
     void size_for(int np) {
-        std::size_t slots = std::size_t(1) << 20;
+        std::size_t slots = 64;
         while (slots < 3 * static_cast<std::size_t>(np)) slots *= 2;
         const std::size_t rows = static_cast<std::size_t>(np) + 1;
         try {

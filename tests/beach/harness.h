@@ -28,7 +28,6 @@ inline void set_case(int bc_kind, int lattice, float h_SWL, float coef = 10.0f) 
     gen::reset_generator_state();
     gc.g = 9.81f;
     gc.rho0 = 1000.0f;
-    gc.pi = 3.1415927f;
     gc.gamma = 7.0f;
     gc.expont = 1.0f / gc.gamma;
     gc.i_BC_kind = bc_kind;

@@ -29,15 +29,17 @@ Outcomes (the findings are the classes marked *):
   * fail-finished   a failure that leaves a finished-looking case
   * fail-leftovers  a failed dialogue that leaves some of its files
   * crash           ended by a signal
-  * hang            killed at the time limit
+  * hang            a generator at its time limit, or a solver that does not
+                    end its step within the grace time after SIGTERM
   * sanitizer       a sanitizer report on stderr
   * message         a refusal with no message, several lines, longer than
                     1000 bytes or raw control bytes (the generator's own console
                     messages, on stdout, count as a message)
   * kill-lost       a killed run whose histories are empty or whose snapshot
                     is partial under its final name
-  long-run          the solver killed at the time limit on a case whose tmax
-                    was made longer than 0.3 s (a long run, not a hang)
+  slow-run          a solver at its time limit that, asked to stop by SIGTERM,
+                    ended its step and named it (step, time, share of tmax):
+                    a slow run still making progress, not a hang
   no-solver         no solver built for the case's units (not run)
 Each finding is kept under OUT/findings/<class>/<id>/ with the input, what
 was changed and the console tails; OUT/summary.txt has the counts.
@@ -65,8 +67,20 @@ NONFINITE = re.compile(r"(?i)\b(nan|-?inf(inity)?)\b")
 FINDINGS = ["exit0-bad", "fail-finished", "fail-leftovers", "crash", "hang", "sanitizer", "message", "kill-lost"]
 
 
-def run(cmd, cwd, stdin=b"", timeout=30.0):
-    """(status or None on time-out, signal or 0, stdout, stderr)"""
+def cpu_seconds(pid):
+    """User + system CPU seconds of a live process (None when unknown)."""
+    try:
+        f = Path("/proc/%d/stat" % pid).read_text().rsplit(")", 1)[1].split()
+        return (int(f[11]) + int(f[12])) / os.sysconf("SC_CLK_TCK")
+    except (OSError, IndexError, ValueError):
+        return None
+
+
+def run(cmd, cwd, stdin=b"", timeout=30.0, grace=None):
+    """(status, signal or 0, stdout, stderr, timed_out, cpu): status None when
+    killed. At the time limit a solver (grace given) is asked to stop with
+    SIGTERM, which it obeys at the end of the step in progress; only when it
+    does not within `grace` seconds is it killed. cpu: CPU seconds used by then."""
     env = dict(os.environ, OMP_NUM_THREADS="1",
                ASAN_OPTIONS="detect_leaks=1:abort_on_error=0", UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1")
     p = subprocess.Popen(cmd, cwd=cwd, stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
@@ -74,12 +88,23 @@ def run(cmd, cwd, stdin=b"", timeout=30.0):
     try:
         out, err = p.communicate(stdin, timeout=timeout)
     except subprocess.TimeoutExpired:
+        cpu = cpu_seconds(p.pid)
+        if grace:
+            os.killpg(p.pid, signal.SIGTERM)
+            try:
+                out, err = p.communicate(timeout=grace)
+                return (None if p.returncode < 0 else p.returncode), max(0, -p.returncode), out, err, True, cpu
+            except subprocess.TimeoutExpired:
+                pass
         os.killpg(p.pid, signal.SIGKILL)
         out, err = p.communicate()
-        return None, 0, out, err
+        return None, 0, out, err, True, cpu
     if p.returncode < 0:
-        return None, -p.returncode, out, err
-    return p.returncode, 0, out, err
+        return None, -p.returncode, out, err, False, None
+    return p.returncode, 0, out, err, False, None
+
+
+STOPPED = re.compile(rb"stopped by SIGTERM after step (\d+) at time (\S+)")
 
 
 def edit_answer(text, key, values):
@@ -326,15 +351,25 @@ class Campaign:
             return self.solvers["FLUXMARE_3D"]  # plain build: the solver refuses other units itself
         return None
 
-    def classify(self, phase, status, sig, out, err, d, generator):
+    def classify(self, phase, status, sig, out, err, d, generator, timed_out=False, cpu=None):
         if SAN.search(err.decode("latin-1")):
             return "sanitizer", "sanitizer report"
+        used = "" if cpu is None else ", %.1f CPU s" % cpu
+        if timed_out:
+            # A solver still stepping stops at the end of its step when asked
+            # and says where it is: a slow run. One that does not (or a
+            # generator, which has no steps) made no progress we can see.
+            m = STOPPED.search(err)
+            if not generator and m and status not in (None, 0):
+                t, tmax = float(m.group(2)), indat_tmax(d)
+                return "slow-run", "stopped at the time limit after step %s at time %g of tmax %g (%.1f %%%s)" % (
+                    m.group(1).decode(), t, tmax, 100.0 * t / tmax if tmax > 0 else 0.0, used)
+            return "hang", "no step ended within the time limit and %g s of grace%s" % (
+                self.a.grace, used) if not generator else "killed at the time limit%s" % used
         if sig:
             return "crash", "signal %d" % sig
         if status is None:
-            if not generator and indat_tmax(d) > 0.3:
-                return "long-run", "killed at the time limit, tmax %g s" % indat_tmax(d)
-            return "hang", "killed at the time limit"
+            return "hang", "killed"
         if status == 0:
             bad = case_files_bad(d) if generator else run_outputs_bad(d)
             return ("exit0-bad", "; ".join(bad)) if bad else ("accepted", "")
@@ -378,16 +413,16 @@ class Campaign:
         d.mkdir(parents=True)
         shutil.copy(SRC / "examples" / "Benchmark_4_run30.txt", d)
         inp = text.encode("latin-1")
-        status, sig, out, err = run([str(self.gen)], d, inp, self.a.gen_timeout)
-        cls, why = self.classify("dialogue", status, sig, out, err, d, True)
+        status, sig, out, err, late, cpu = run([str(self.gen)], d, inp, self.a.gen_timeout)
+        cls, why = self.classify("dialogue", status, sig, out, err, d, True, late, cpu)
         res = [("dialogue", cls, why, inp, what, out, err)]
         if cls == "accepted":
             s = self.solver_for(d)
             if s is None:
                 res.append(("dialogue-solver", "no-solver", "", None, what, b"", b""))
             else:
-                status, sig, out, err = run([str(s)], d, b"", self.a.solver_timeout)
-                cls2, why2 = self.classify("dialogue-solver", status, sig, out, err, d, False)
+                status, sig, out, err, late, cpu = run([str(s)], d, b"", self.a.solver_timeout, self.a.grace)
+                cls2, why2 = self.classify("dialogue-solver", status, sig, out, err, d, False, late, cpu)
                 res.append(("dialogue-solver", cls2, why2, inp, what, out, err))
         return res, d
 
@@ -401,8 +436,8 @@ class Campaign:
         s = self.solver_for(d)
         if s is None:
             return [("case", "no-solver", "", None, what, b"", b"")], d
-        status, sig, out, err = run([str(s)], d, b"", self.a.solver_timeout)
-        cls, why = self.classify("case", status, sig, out, err, d, False)
+        status, sig, out, err, late, cpu = run([str(s)], d, b"", self.a.solver_timeout, self.a.grace)
+        cls, why = self.classify("case", status, sig, out, err, d, False, late, cpu)
         return [("case", cls, why, None, what, out, err)], d
 
     def kill(self, n, base_dirs):
@@ -451,7 +486,7 @@ class Campaign:
             shutil.rmtree(d, ignore_errors=True)
             d.mkdir(parents=True)
             shutil.copy(SRC / "examples" / "Benchmark_4_run30.txt", d)
-            status, sig, out, err = run([str(self.gen)], d, text.encode(), 120)
+            status, sig, out, err, _, _ = run([str(self.gen)], d, text.encode(), 120)
             if status == 0:
                 dirs[name] = d
             else:
@@ -506,6 +541,8 @@ def main():
     ap.add_argument("--build", default=str(SRC / "build-sanitize"))
     ap.add_argument("--gen-timeout", type=float, default=60.0)
     ap.add_argument("--solver-timeout", type=float, default=60.0)
+    ap.add_argument("--grace", type=float, default=20.0,
+                    help="seconds a solver at its time limit has to end its step after SIGTERM")
     a = ap.parse_args()
     if not (Path(a.build) / "FLUXMAREgen_3D").exists():
         sys.exit("campaign.py: no FLUXMAREgen_3D in %s (run scripts/build-sanitize.sh)" % a.build)

@@ -34,7 +34,6 @@ inline void fresh_state(int bc_kind) {
     gen::reset_generator_state();
     gc.g = 9.81f;
     gc.rho0 = 1000.0f;
-    gc.pi = 3.1415927f;
     gc.gamma = 7.0f;
     gc.expont = 1.0f / 7.0f;
     gc.i_BC_kind = bc_kind;

@@ -49,7 +49,6 @@ inline std::vector<std::string> split_lines(const std::string& text) {
 inline void set_case(int bc_kind, float h_SWL = 1.0f, float coef = 10.0f, int lattice = 1) {
     gc.g = 9.81f;
     gc.rho0 = 1000.0f;
-    gc.pi = 3.1415927f;
     gc.gamma = 7.0f;
     gc.expont = 1.0f / gc.gamma;
     gc.h_SWL = h_SWL;

@@ -101,19 +101,23 @@ public:
     fs::path operator/(const std::string& f) const { return dir() / f; }
     bool has(const std::string& f) const { return fs::exists(dir() / f); }
 
-    Outcome run(const std::string& exe, const std::string& input, double limit_s = 60) {
+    // Standard output goes to a file beside the case, or to `console` when given.
+    Outcome run(const std::string& exe, const std::string& input, double limit_s = 60,
+                const fs::path& console = {}) {
         const std::string tag = std::to_string(runs_++);
-        const fs::path in = root_.path() / ("stdin" + tag), out = root_.path() / ("stdout" + tag),
-                       err = root_.path() / ("stderr" + tag);
+        const fs::path in = root_.path() / ("stdin" + tag), err = root_.path() / ("stderr" + tag);
+        const fs::path out = console.empty() ? root_.path() / ("stdout" + tag) : console;
         spit(in, input);
         Outcome r;
         wait_for(spawn(dir(), exe, in, out, err), limit_s, r);
-        r.out = slurp(out);
+        if (console.empty()) r.out = slurp(out);
         r.err = slurp(err);
         return r;
     }
-    Outcome generate(const std::string& answers, double limit_s = 30) { return run(FM_GEN_EXE, answers, limit_s); }
-    Outcome solve(double limit_s = 60) { return run(FM_SOLVER_EXE, "", limit_s); }
+    Outcome generate(const std::string& answers, double limit_s = 30, const fs::path& console = {}) {
+        return run(FM_GEN_EXE, answers, limit_s, console);
+    }
+    Outcome solve(double limit_s = 60, const fs::path& console = {}) { return run(FM_SOLVER_EXE, "", limit_s, console); }
 
     // Starts the solver without waiting; stdout goes to `stdout_bg`.
     pid_t solve_in_background() {
@@ -349,6 +353,25 @@ const std::vector<Row> kRows = {
          if (!prepare(v, b, small_dambreak())) return v;
          fs::create_symlink("/dev/full", b / "SCAL");
          refused(v, b.solve(), {"SCAL"});
+         return v;
+     }},
+
+    // A console that cannot be written (a full disk) ends either program
+    // with one line naming standard output and the reason.
+    {"generator_console_on_dev_full", "robust, item 7", nullptr,
+     [](Bench& b) {
+         Verdict v;
+         refused(v, b.generate(small_dambreak(), 30, "/dev/full"), {"standard output", "No space left on device"});
+         left_nothing(v, b);
+         return v;
+     }},
+
+    {"solver_console_on_dev_full", "robust, item 7", nullptr,
+     [](Bench& b) {
+         Verdict v;
+         if (!prepare(v, b, small_dambreak())) return v;
+         refused(v, b.solve(60, "/dev/full"), {"standard output", "No space left on device"});
+         v.need(!b.has("EPART"), "a run that could not report leaves no final state");
          return v;
      }},
 
