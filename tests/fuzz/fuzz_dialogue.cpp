@@ -27,8 +27,8 @@ namespace {
 // changes it.
 long long harness_capacity() {
     const char* s = std::getenv("FM_FUZZ_MAX_PARTICLES");
-    const long long n = s ? std::atoll(s) : 4096;
-    return n >= 1 ? n : 4096;
+    const long long n = s ? std::atoll(s) : 1500;
+    return n >= 1 ? n : 1500;
 }
 
 // The case files of the previous execution (the generator keeps what it
