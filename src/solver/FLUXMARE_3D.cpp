@@ -225,19 +225,24 @@ std::string find_restart_point(const std::string& named) {
             fm::die("FLUXMARE_3D: --restart " + named + ": there is no restart point " + name + " here" + hint);
         return name;
     }
-    std::string best;
+    std::string best, unreadable;
     int best_itime = -1;
     std::error_code ec;
     for (const auto& e : std::filesystem::directory_iterator(".", ec)) {
         const std::string n = e.path().filename().string();
         RestartHeader h;
         std::string why;
-        if ((n == "RESTART" || numbered(n, "RESTART_") >= 0) && read_restart_header(n, h, why) &&
-            h.itime > best_itime) {
+        if (n != "RESTART" && numbered(n, "RESTART_") < 0) continue;
+        if (!read_restart_header(n, h, why)) {
+            unreadable = n + ": " + why;
+        } else if (h.itime > best_itime) {
             best = n;
             best_itime = h.itime;
         }
     }
+    // The latest point may be the one that cannot be read.
+    if (!unreadable.empty())
+        fm::die("FLUXMARE_3D: --restart: " + unreadable + " (--restart NAME continues from another point)");
     if (best.empty()) fm::die("FLUXMARE_3D: --restart: there is no restart point in this directory" + hint);
     return best;
 }

@@ -5,21 +5,26 @@
 // case again (constants, load-time positions of paddle and wedge, the fixed
 // boundary list) or is scratch of one step.
 //
-// File: a text line "FLUXMARE_3D restart point 1", a header of scalars, the
+// File: a text line "FLUXMARE_3D restart point 2", the 4-byte mark
+// 0x01020304 in the writer's byte order, a header of scalars, the
 // per-particle arrays 1..np one after the other, then the line "end".
-// Native byte order: a restart point is for the machine that wrote it.
+// Values are in the writer's byte order: a point written on a machine of
+// the other order is refused by its mark, naming the file. Points of the
+// first layout ("... point 1", no mark, no gauge schedule) still read.
 #pragma once
 
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "../common/output_file.h"
+#include "run_output.h"
 #include "state.h"
 #include "units.h"
 
@@ -43,9 +48,15 @@ struct RestartHeader {
     // paddle components
     int32_t kfreq, kfreq_next;
     HistorySizes histories;
+    // gauge table (the first layout ends before it)
+    double gauge_since;
+    int32_t gauge_steps, unused;
 };
 
-constexpr char restart_magic[] = "FLUXMARE_3D restart point 1\n";
+constexpr char restart_magic[] = "FLUXMARE_3D restart point 2\n";
+constexpr char restart_magic_1[] = "FLUXMARE_3D restart point 1\n";
+constexpr uint32_t restart_byte_order = 0x01020304u;
+constexpr size_t restart_header_1 = offsetof(RestartHeader, gauge_since);
 constexpr char restart_end[] = "end\n";
 
 // Per-particle arrays that persist from step to step.
@@ -87,9 +98,12 @@ inline void write_restart_point(const std::string& name, const HistorySizes& h) 
     r.kfreq = mo.kfreq;
     r.kfreq_next = mo.kfreq_next;
     r.histories = h;
+    r.gauge_since = run_output.since();
+    r.gauge_steps = run_output.steps();
 
     fm::OutputFile f(name, fm::OutputFile::Mode::staged);
     f.write(restart_magic, sizeof restart_magic - 1);
+    f.write(&restart_byte_order, sizeof restart_byte_order);
     f.write(&r, sizeof r);
     const size_t n = static_cast<size_t>(cp.np);
     for_each_persistent_array([&](void* a, size_t size) { f.write(a, size * n); });
@@ -98,18 +112,38 @@ inline void write_restart_point(const std::string& name, const HistorySizes& h) 
 }
 
 // Reads the header of a restart point; false (with the reason) when the
-// file is not one.
-inline bool read_restart_header(const std::string& name, RestartHeader& r, std::string& why) {
+// file is not one. `data` is set to the offset of its first array.
+inline bool read_restart_header(const std::string& name, RestartHeader& r, std::string& why, long* data = nullptr) {
     std::FILE* f = std::fopen(name.c_str(), "rb");
     if (!f) {
         why = std::strerror(errno);
         return false;
     }
     char magic[sizeof restart_magic - 1];
-    const bool ok = std::fread(magic, 1, sizeof magic, f) == sizeof magic &&
-                    std::memcmp(magic, restart_magic, sizeof magic) == 0 && std::fread(&r, sizeof r, 1, f) == 1;
-    std::fclose(f);
+    bool ok = std::fread(magic, 1, sizeof magic, f) == sizeof magic;
+    const bool first_layout = ok && std::memcmp(magic, restart_magic_1, sizeof magic) == 0;
+    ok = ok && (first_layout || std::memcmp(magic, restart_magic, sizeof magic) == 0);
     if (!ok) why = "not a restart point of FLUXMARE_3D";
+    r = RestartHeader{};
+    r.gauge_steps = -1;
+    if (ok && !first_layout) {
+        uint32_t mark = 0;
+        ok = std::fread(&mark, sizeof mark, 1, f) == 1;
+        if (ok && mark != restart_byte_order) {
+            ok = false;
+            why = "written on a machine of the other byte order (or damaged); continue the run on a machine "
+                  "like the one that wrote it";
+        } else if (!ok) {
+            why = "the restart point is incomplete";
+        }
+    }
+    const size_t header = first_layout ? restart_header_1 : sizeof r;
+    if (ok && std::fread(&r, header, 1, f) != 1) {
+        ok = false;
+        why = "the restart point is incomplete";
+    }
+    if (ok && data) *data = std::ftell(f);
+    std::fclose(f);
     return ok;
 }
 
@@ -119,7 +153,8 @@ inline bool read_restart_header(const std::string& name, RestartHeader& r, std::
 inline RestartHeader read_restart_point(const std::string& name) {
     RestartHeader r{};
     std::string why;
-    if (!read_restart_header(name, r, why)) fm::die("FLUXMARE_3D: " + name + ": " + why);
+    long data = 0;
+    if (!read_restart_header(name, r, why, &data)) fm::die("FLUXMARE_3D: " + name + ": " + why);
     if (r.np != cp.np || r.nb != cp.nb || r.nbf != cp.nbf || r.i_algorithm != cp.i_algorithm ||
         r.i_BC_kind != cp.i_BC_kind || r.ivar_dt != cp.ivar_dt)
         fm::die("FLUXMARE_3D: " + name + ": the restart point belongs to another case (np, nb, nbf = " +
@@ -131,7 +166,7 @@ inline RestartHeader read_restart_point(const std::string& name) {
 
     std::FILE* f = std::fopen(name.c_str(), "rb");
     if (!f) fm::die_io(name, "read", errno);
-    std::fseek(f, static_cast<long>(sizeof restart_magic - 1 + sizeof r), SEEK_SET);
+    std::fseek(f, data, SEEK_SET);
     const size_t n = static_cast<size_t>(cp.np);
     bool ok = true;
     for_each_persistent_array([&](void* a, size_t size) { ok = ok && std::fread(a, size, n, f) == n; });
@@ -156,6 +191,7 @@ inline RestartHeader read_restart_point(const std::string& name) {
     dr.i_fmax = r.i_fmax;
     mo.kfreq = r.kfreq;
     mo.kfreq_next = r.kfreq_next;
+    run_output.carry_schedule(r.gauge_since, r.gauge_steps);
     // A grid grown above its first top keeps its extra layers, which hold
     // no boundary particle.
     gr.zmax = r.zmax;

@@ -55,6 +55,8 @@ public:
             det_.keep_before(time);
         }
         if (gauges_) {
+            since_ = carried_since_;  // the schedule of the run goes on
+            steps_ = carried_steps_;
             std::vector<std::string> rows;
             std::ifstream in("GAUGES.csv");
             std::string line;
@@ -80,11 +82,13 @@ public:
 
     // After each step, with the driver's time of the step's start and its
     // count of earlier steps (the values a snapshot records), and the time
-    // step that the driver adds next.
+    // step that the driver adds next. The state after the first step would
+    // carry the labels of the start (time 0, no earlier step) and gets no
+    // row of its own.
     void after_step(float time, int itime, float dt) {
         if (!gauges_) return;
         since_ += dt;
-        if (since_ >= interval_) {
+        if (since_ >= interval_ && itime > 0) {
             row(time, itime, itime + 1);
             since_ = 0.0;
         }
@@ -107,6 +111,16 @@ public:
             part_.close();
             det_.close();
         }
+    }
+
+    // The gauge schedule a restart point keeps: simulated time since the
+    // last row, and the steps of the state that row shows.
+    double since() const { return since_; }
+    int steps() const { return steps_; }
+    // Before resume(): the schedule of the restart point.
+    void carry_schedule(double since, int steps) {
+        carried_since_ = since;
+        carried_steps_ = steps;
     }
 
 private:
@@ -211,8 +225,8 @@ private:
     }
 
     bool vtk_ = false, gauges_ = false;
-    double interval_ = 0.0, since_ = 0.0;
-    int steps_ = -1;
+    double interval_ = 0.0, since_ = 0.0, carried_since_ = 0.0;
+    int steps_ = -1, carried_steps_ = -1;
     std::vector<unsigned char> kind_;
     std::vector<int> idx_;
     Collection part_, det_;

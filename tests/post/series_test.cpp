@@ -109,6 +109,12 @@ TEST_F(Series, GaugesOfTheRunAgreeWithThoseOfItsSnapshots) {
               "time_s,itime,front_x_m,top_z_m,Ek_J,Ep_J,n_fluid,n_out,eta_m(0.1;0.1),eta_m(0.5;0.1),"
               "p_Pa(0.06;0.1;0.06)");
     EXPECT_EQ(run[1], snap[1]) << "both start from IPART";
+    // One row per state: no two rows carry the same time and step count
+    // (the state after the first step would carry those of the start).
+    for (size_t k = 2; k < run.size(); ++k)
+        EXPECT_NE(run[k].substr(0, run[k].find(',', run[k].find(',') + 1)),
+                  run[k - 1].substr(0, run[k - 1].find(',', run[k - 1].find(',') + 1)))
+            << "rows " << k << " and " << k + 1;
     for (size_t k = 2; k < snap.size(); ++k) {
         const std::vector<std::string> s = split(snap[k], ',');
         const std::string* match = nullptr;
@@ -159,12 +165,16 @@ TEST_F(Series, PlotsAndSideViewArePictures) {
 }
 
 // A run continued from a restart point carries on its series and gauge
-// table: they end as those of the uninterrupted run, piece for piece.
+// table: they end as those of the uninterrupted run, piece for piece. The
+// gauge interval spans several steps, so the table's schedule goes on
+// across the restart point.
 TEST(SeriesRestart, ContinuedRunEndsWithTheSameSeriesAndGauges) {
     setenv("OMP_NUM_THREADS", "1", 1);
     ScratchDir d("post-series-restart");
     ASSERT_EQ(run_generator(d.path(), answers).status, 0);
-    spit(d / "SETTINGS", settings);
+    std::string s = settings;
+    s.replace(s.find("1e-9"), 4, "0.0023");
+    spit(d / "SETTINGS", s);
     const RunResult whole = run_in(d.path(), FM_SOLVER_EXE, "", "--restart-points");
     ASSERT_EQ(whole.status, 0) << whole.err;
     std::vector<std::pair<std::string, std::string>> files;

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <sstream>
@@ -169,6 +170,20 @@ TEST(Restart, RefusesWithoutARestartPointOrFromAnotherCase) {
     r = solve(other, "--restart");
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("RESTART: the restart point belongs to another case"), std::string::npos) << r.err;
+    // A point written in the other byte order: its mark, after the first
+    // line, reads reversed. Refused, found or named, without reading on.
+    std::string point = slurp(d / "RESTART");
+    const size_t mark = point.find('\n') + 1;
+    std::swap(point[mark], point[mark + 3]);
+    std::swap(point[mark + 1], point[mark + 2]);
+    spit(d / "RESTART", point);
+    for (const char* args : {"--restart", "--restart RESTART"}) {
+        r = solve(d, args);
+        EXPECT_EQ(r.status, 1) << args;
+        EXPECT_NE(r.err.find("RESTART: written on a machine of the other byte order"), std::string::npos)
+            << args << ": " << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    }
 }
 
 // ------------------------------------------------------ directory hygiene
