@@ -195,13 +195,17 @@ def fit_line(xs, ys):
 
 # ---------------------------------------------------------------- still water
 
-STILL = {"lx": 0.3, "ly": 0.1, "H": 0.2}
+# Under the repulsive-force model the walls take no part in the sums of the
+# water, so that the kernel of every particle within 2h of a wall is cut
+# short and its pressure gradient underestimated: its tank is wide enough
+# to have an interior (15 spacings at 10 layers).
+STILL = {"lx": 0.3, "ly": 0.1, "ly_mk": 0.3, "H": 0.2}
 
 
 def still_water(runner, model, layers, shepard, tmax):
     H = STILL["H"]
     dx = round(H / layers, 6)
-    lx, ly, lz = STILL["lx"], STILL["ly"], H + 0.1
+    lx, ly, lz = STILL["lx"], STILL["ly_mk" if model == "mk" else "ly"], H + 0.1
     name = f"still_{model}{'_shepard' if shepard else ''}_{layers}"
     ans = box_answers(model, shepard, lx, ly, lz, dx,
                       ((dx, lx - dx), (dx, ly if model == "mk" else ly - dx), (dx, H)), H, tmax,
@@ -276,12 +280,15 @@ def still_water(runner, model, layers, shepard, tmax):
 
 # ---------------------------------------------------------------- dam break
 
-# Martin & Moyce (1952), square column (n^2 = 1): front Z = x/a against
-# T = t sqrt(2g/a).
+# Martin & Moyce (1952), Phil. Trans. R. Soc. Lond. A 244, 312-324: the
+# surge front of a column of width a and height n^2 a = 2a (a = 2.25 in),
+# Z = x/a against T = n t sqrt(g/a) = t sqrt(2g/a). In these variables the
+# shallow-water front of Ritter (1892) is Z = 1 + 2T for any n; the early
+# collapse is not, so the case is the column the measurements belong to.
 MARTIN_MOYCE = [(0.41, 1.11), (0.84, 1.22), (1.19, 1.44), (1.43, 1.67), (1.63, 1.89),
-                (1.83, 2.11), (1.98, 2.33), (2.20, 2.56), (2.32, 2.78), (2.53, 3.00),
+                (1.83, 2.11), (1.98, 2.33), (2.20, 2.56), (2.32, 2.78), (2.51, 3.00),
                 (2.65, 3.22), (2.83, 3.44), (2.98, 3.67), (3.11, 3.89)]
-DAM = {"a": 0.2, "lx": 1.0}
+DAM = {"a": 0.2, "n2": 2.0, "lx": 1.0}
 
 
 def interp(xs, ys, x):
@@ -293,14 +300,15 @@ def interp(xs, ys, x):
 
 
 def dam_break(runner, model, per_a, shepard, tmax):
-    a = DAM["a"]
+    a, n2 = DAM["a"], DAM["n2"]
+    H = n2 * a
     dx = round(a / per_a, 6)
     lx = DAM["lx"]
     ly = round(12 * dx, 6)  # periodic in y: three rows of cells at least
-    tscale = math.sqrt(a / (2 * G))
+    tscale = math.sqrt(a / (n2 * G))  # T = n t sqrt(g/a)
     tmax = tmax or round(3.3 * tscale, 3)
     name = f"dambreak_{model}{'_shepard' if shepard else ''}_{per_a}"
-    ans = flume_answers(model, shepard, lx, ly, 1.3 * a, dx, ((dx, a), (dx, a)), a, tmax,
+    ans = flume_answers(model, shepard, lx, ly, 1.3 * H, dx, ((dx, a), (dx, H)), H, tmax,
                         round(0.05 * tscale, 4))
     d, console = runner.run(name, model, ans)
     nb = read_indat(d)["nb"]
@@ -309,8 +317,10 @@ def dam_break(runner, model, per_a, shepard, tmax):
     for t, p in snapshots(d) + [(tmax, os.path.join(d, "EPART"))]:
         x = sorted((v for v in read_particles(p, nb)[0] if v < lx + 1), reverse=True)
         # the front: the rows-th farthest particle, so that single
-        # particles thrown ahead do not count
-        front.append((t / tscale, (x[min(rows, len(x)) - 1] + 0.5 * dx) / a))
+        # particles thrown ahead do not count, plus half a spacing, measured
+        # from the face of the water at the wall: the block is laid from one
+        # spacing off the wall, its particles standing for [dx/2, a + dx/2]
+        front.append((t / tscale, x[min(rows, len(x)) - 1] / a))
     ts, zs = [f[0] for f in front], [f[1] for f in front]
     dev = []
     for T, Z in MARTIN_MOYCE:
@@ -339,7 +349,7 @@ def dam_break(runner, model, per_a, shepard, tmax):
             f.write(f"{r[0] / tscale} {(sum(r[1:]) - e0) / released * 100} "
                     f"{r[1] / released * 100}\n")
     gnuplot(f"set multiplot layout 1,2 title '{name}'\n"
-            "set xlabel 'T = t sqrt(2g/a)'; set ylabel 'Z = x/a'; set key left\n"
+            "set xlabel 'T = n t sqrt(g/a), n^2 = 2'; set ylabel 'Z = x/a'; set key left\n"
             f"plot '{d}/front.dat' w l t 'SPH front', '{d}/martin_moyce.dat' w p pt 7 "
             "t 'Martin & Moyce 1952', "
             f"'{d}/martin_moyce.dat' u 1:($2*1.12) w l lt 0 t '+-12 %', "

@@ -51,6 +51,7 @@ public:
     const std::string& name() const { return name_; }
     const std::string& help() const { return help_; }
     bool given() const { return given_; }
+    int line() const { return line_; }  // line of the settings file that gave it (0: not given)
 
     // Parses `text`; on failure returns false and says in `expected` what
     // the key takes.
@@ -64,6 +65,7 @@ protected:
     friend class SettingSet;
     std::string name_, help_;
     bool given_ = false;
+    int line_ = 0;
 };
 
 // The keys known to one program and the values of one SETTINGS file.
@@ -133,6 +135,7 @@ public:
                 fail(source, n,
                      "key \"" + key + "\": expected " + k->expected() + ", found \"" + val + "\"");
             k->given_ = true;
+            k->line_ = n;
         }
         loaded_ = true;
     }
@@ -222,6 +225,7 @@ public:
     void reset() override {
         v_ = def_;
         given_ = false;
+        line_ = 0;
     }
 
 protected:

@@ -18,6 +18,7 @@
 #include "run_output.h"
 #include "run_outputs_dir.h"
 #include "capacity_options.h"
+#include "extensions.h"
 #include "parallel.h"
 #include "parallel_options.h"
 #include "phase_times.h"
@@ -315,7 +316,10 @@ int main(int argc, char** argv) {
 
     // The whole case is loaded and checked before any output of an earlier
     // run is touched.
-    par::load_case([] { getdata_3D(); });
+    par::load_case([] {
+        getdata_3D();
+        check_extension_settings(cp.i_BC_kind);
+    });
     fm::check_console();
     const float dt_initial = cp.dt;
 

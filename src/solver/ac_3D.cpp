@@ -802,10 +802,6 @@ void ac_3D() {
     xt.diff_coef = static_cast<float>(density_diffusion_setting.value()) * cp.h * cp.cs0;
     xt.diff_hydro = cp.rho0 * dr.grz / (cp.cs0 * cp.cs0);
     xt.kajtar = wall_force_setting.value() == "kajtar";
-    if (xt.kajtar && cp.i_BC_kind != 2)
-        fm::die("FLUXMARE_3D: SETTINGS: wall_force = kajtar needs dynamic boundary particles "
-                "(i_BC_kind = 2 in INDAT); this case has i_BC_kind = " +
-                std::to_string(cp.i_BC_kind));
     xt.kaj_K = static_cast<float>(wall_force_scale_setting.value()) * dr.g * cp.h_SWL;
     xt.one_over_h = 1.0f / cp.h;
 

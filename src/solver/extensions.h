@@ -16,7 +16,9 @@
 #pragma once
 
 #include <cmath>
+#include <string>
 
+#include "../common/fault.h"
 #include "../common/settings.h"
 
 namespace sol {
@@ -34,6 +36,15 @@ inline fm::WordSetting wall_force_setting{
 inline fm::RealSetting wall_force_scale_setting{
     "wall_force_scale", 0.25, 0.0, 100.0,
     "strength of the kajtar wall force, K = wall_force_scale * g * h_SWL"};
+
+// Settings that do not fit the case, refused at loading (before any output
+// is touched) with the file, the line and the key.
+inline void check_extension_settings(int i_BC_kind) {
+    if (wall_force_setting.value() == "kajtar" && i_BC_kind != 2)
+        fm::die(fm::case_settings().path() + ": line " + std::to_string(wall_force_setting.line()) +
+                ": key \"wall_force\": kajtar needs dynamic boundary particles (i_BC_kind = 2 in "
+                "INDAT); this case has i_BC_kind = " + std::to_string(i_BC_kind));
+}
 
 // Per-run constants of the extension terms, and the run's flags of the
 // dynamic-boundary model (zero-filled with the rest of the state).
