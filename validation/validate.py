@@ -3,7 +3,7 @@
 
 Cases (each at one or more resolutions, under either boundary model):
   still      water at rest in a closed tank: the hydrostatic state must stay
-  dambreak   square column a x a collapsing on a dry floor, front against
+  dambreak   column a x 2a collapsing on a dry floor, front against
              Martin & Moyce (1952)
   solitary   solitary wave on a flat bed (periodic in y): height and celerity
              against sqrt(g (d + A))
