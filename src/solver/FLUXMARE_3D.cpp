@@ -318,7 +318,7 @@ int main(int argc, char** argv) {
     // run is touched.
     par::load_case([] {
         getdata_3D();
-        check_extension_settings(cp.i_BC_kind);
+        apply_extension_settings(cp.i_BC_kind, cp.eps);
     });
     fm::check_console();
     const float dt_initial = cp.dt;

@@ -2,10 +2,13 @@
 // Kos 1999): along b's normal, growing as the gap to b's plane closes
 // (1 - q)/sqrt(q) with q = gap/2h, faded to zero towards b's neighbours by
 // two raised cosines, scaled by the depth factor Z and raised by the
-// approach factor V. (dx, dy, dz) and (du, dv, dw) are a minus b.
+// approach factor V. (dx, dy, dz) and (du, dv, dw) are a minus b. With
+// SETTINGS wall_force = lennard_jones the same patch carries the force of
+// extensions.h instead.
 #include <cmath>
 
 #include "../common/constants.h"
+#include "extensions.h"
 #include "state.h"
 #include "units.h"
 
@@ -29,6 +32,15 @@ void MonaghanBC_3D(int a, int b, float dx, float dy, float dz, float, float du, 
     if (!(at1 < d1)) return;
     if (!(ynorm > 0.0f)) return;
     if (!(q < 1.0f)) return;
+    const float at1p = (fm::pi * at1) / d1, at2p = (fm::pi * at2) / d2;
+    if (xt.lj) {  // SETTINGS wall_force = lennard_jones, in place of the force below
+        const float P = ((std::cos(at1p) + 1.0f) * 0.5f * 0.5f) * (std::cos(at2p) + 1.0f);
+        const float R = lennard_jones_wall(ynorm, P, xn, yn, zn, xt) * cp.vnorm_mass;
+        fxbp = R * xn;
+        fybp = R * yn;
+        fzbp = R * zn;
+        return;
+    }
 
     const float un = (dv * yn + du * xn) + dw * zn;
     const float c = pa.cs[a];
@@ -57,8 +69,7 @@ void MonaghanBC_3D(int a, int b, float dx, float dy, float dz, float, float du, 
         if (V > 1.0f) V = 1.0f;
     }
 
-    const float P = ((std::cos((fm::pi * at1) / d1) + 1.0f) * 0.5f * 0.5f) *
-                    (std::cos((fm::pi * at2) / d2) + 1.0f);
+    const float P = ((std::cos(at1p) + 1.0f) * 0.5f * 0.5f) * (std::cos(at2p) + 1.0f);
     const float R = (((1.0f - q) * ((Z + V) * Eh)) / std::sqrt(q)) * P * cp.vnorm_mass;
     fxbp = R * xn;
     fybp = R * yn;

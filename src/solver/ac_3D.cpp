@@ -804,6 +804,9 @@ void ac_3D() {
     xt.kajtar = wall_force_setting.value() == "kajtar";
     xt.kaj_K = static_cast<float>(wall_force_scale_setting.value()) * dr.g * cp.h_SWL;
     xt.one_over_h = 1.0f / cp.h;
+    xt.lj = wall_force_setting.value() == "lennard_jones";
+    xt.lj_D = static_cast<float>(wall_force_lj_scale_setting.value()) * dr.g * cp.h_SWL;
+    xt.lj_dx = cp.dx, xt.lj_dy = 0.5f * cp.dy, xt.lj_dz = cp.dz;
 
     const bool periodic = cp.i_periodicOBs[2] == 1;
     Extras x{viscosity_gradients, dr.ipoute == 1, shepard_due_3D(), kernel_tensile, xt.diffusion, false};

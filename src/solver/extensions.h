@@ -10,6 +10,14 @@
 //                               model: its single wall layer lets water pass
 //                               between the wall particles)
 //   wall_force_scale = s        its strength K = s g h_SWL (default 0.25)
+//   wall_force = lennard_jones  under the repulsive-force model, a wall force
+//                               that is the gradient of a potential, zero at
+//                               one spacing from the wall (Monaghan 1994),
+//                               along the wall normals (Monaghan & Kos 1999)
+//   wall_force_lj_scale = s     its strength D = s g h_SWL (default 5)
+//   velocity_correction = eps   the factor of the velocity correction (XSPH,
+//                               Monaghan 1989) in place of INDAT's 0.5; 0:
+//                               particles move with their own velocity
 //
 // The terms are pure functions of a pair's quantities; ac_3D fills the
 // per-run constants `xt` at the start of every sweep.
@@ -29,21 +37,37 @@ inline fm::RealSetting density_diffusion_setting{
     "removed (Antuono et al. 2012); 0 is off, 0.1 the usual value"};
 
 inline fm::WordSetting wall_force_setting{
-    "wall_force", "model", {"model", "kajtar"},
+    "wall_force", "model", {"model", "kajtar", "lennard_jones"},
     "model: the boundary model's own wall force; kajtar: with dynamic boundary particles, the "
     "conservative force of Monaghan & Kajtar (2009) between water and wall particles in addition "
-    "to their pressure"};
+    "to their pressure; lennard_jones: with the repulsive-force model, in place of its force, a "
+    "force along the wall normal that derives from a potential and vanishes beyond one spacing "
+    "(Monaghan 1994)"};
 inline fm::RealSetting wall_force_scale_setting{
     "wall_force_scale", 0.25, 0.0, 100.0,
     "strength of the kajtar wall force, K = wall_force_scale * g * h_SWL"};
+inline fm::RealSetting velocity_correction_setting{
+    "velocity_correction", 0.5, 0.0, 1.0,
+    "eps of the velocity correction (XSPH, Monaghan 1989) in place of the case's (INDAT line 14); "
+    "0: the particles move with their own velocity, as the balance of energy assumes"};
+inline fm::RealSetting wall_force_lj_scale_setting{
+    "wall_force_lj_scale", 5.0, 0.0, 1000.0,
+    "strength of the lennard_jones wall force, D = wall_force_lj_scale * g * h_SWL"};
 
-// Settings that do not fit the case, refused at loading (before any output
-// is touched) with the file, the line and the key.
-inline void check_extension_settings(int i_BC_kind) {
-    if (wall_force_setting.value() == "kajtar" && i_BC_kind != 2)
+// At loading, before any output is touched: settings that do not fit the
+// case are refused with the file, the line and the key; those that replace
+// a case value are applied (eps: the velocity-correction factor).
+inline void apply_extension_settings(int i_BC_kind, float& eps) {
+    if (velocity_correction_setting.given()) eps = static_cast<float>(velocity_correction_setting.value());
+    const std::string& w = wall_force_setting.value();
+    const auto refuse = [&](const char* model, int kind) {
         fm::die(fm::case_settings().path() + ": line " + std::to_string(wall_force_setting.line()) +
-                ": key \"wall_force\": kajtar needs dynamic boundary particles (i_BC_kind = 2 in "
-                "INDAT); this case has i_BC_kind = " + std::to_string(i_BC_kind));
+                ": key \"wall_force\": " + w + " needs " + model + " (i_BC_kind = " +
+                std::to_string(kind) + " in INDAT); this case has i_BC_kind = " +
+                std::to_string(i_BC_kind));
+    };
+    if (w == "kajtar" && i_BC_kind != 2) refuse("dynamic boundary particles", 2);
+    if (w == "lennard_jones" && i_BC_kind != 1) refuse("the repulsive-force model", 1);
 }
 
 // Per-run constants of the extension terms, and the run's flags of the
@@ -55,6 +79,9 @@ struct ExtensionConstants {
     bool kajtar;          // conservative wall force on
     float kaj_K;          // its strength K (m^2/s^2)
     float one_over_h;
+    bool lj;              // repulsive-force model: the Lennard-Jones wall force in place of its own
+    float lj_D;           // its strength D (m^2/s^2)
+    float lj_dx, lj_dy, lj_dz;  // its range r0 along the normals of x, y and z walls
     bool walls_set;       // dynamic boundaries: wall densities taken from the water (once a run)
     bool gathering;       // the sweep only gathers the water's pressure at the walls
 };
@@ -91,6 +118,29 @@ inline WallForce kajtar_wall_force(float dx, float dy, float dz, float rr2, floa
     const float w = q < 2.0f ? (1.0f + 2.0f * q) * (t2 * t2) : 0.0f;
     const float s = c.kaj_K * w / rr2 * (2.0f * m_b / (m_a + m_b));
     return {s * dx, s * dy, s * dz};
+}
+
+// Repulsive-force model, SETTINGS wall_force = lennard_jones: force per
+// unit mass on fluid particle a from boundary particle b, along b's normal,
+//   f = D [(r0/y)^12 - (r0/y)^4] / y * P,   0 < y < r0, else 0,
+// the boundary force of Monaghan (1994) with its exponents 12 and 4 and r0
+// the initial spacing, taken of the normal distance y to b's plane and
+// spread over b's patch by the edge fade P of Monaghan & Kos (1999). The
+// fades of a flat wall's particles add up to one, so that the force of the
+// wall is D [..]/y along its normal: the gradient of a potential of y alone,
+// which does no work over a closed path, and which is zero where the case
+// files lay the water, one spacing off the walls. ynorm is the normal
+// distance of the model's own force, P its edge fade, (xn, yn, zn) b's
+// normal; r0 = |n_x| dx + |n_y| dy/2 + |n_z| dz, the gap the case files
+// leave along the normal (under this model the rows of water stand half a
+// spacing off the walls across y and one spacing off the others).
+inline float lennard_jones_wall(float ynorm, float P, float xn, float yn, float zn,
+                                const ExtensionConstants& c) {
+    const float r0 = (std::fabs(xn) * c.lj_dx + std::fabs(yn) * c.lj_dy) + std::fabs(zn) * c.lj_dz;
+    if (!(ynorm > 0.0f) || !(ynorm < r0)) return 0.0f;
+    const float s = r0 / ynorm;
+    const float s2 = s * s, s4 = s2 * s2;
+    return c.lj_D * ((s4 * s4 * s4 - s4) / ynorm) * P;
 }
 
 }  // namespace sol
