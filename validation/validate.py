@@ -451,7 +451,8 @@ def main():
     ap.add_argument("--model", choices=["mk", "dbc"], default="mk")
     ap.add_argument("--res", type=int, nargs="+", default=None,
                     help="layers over the depth (still, solitary) or a/dx (dambreak)")
-    ap.add_argument("--settings", default="", help="SETTINGS lines, separated by ';'")
+    ap.add_argument("--settings", nargs="+", default=[],
+                    help="SETTINGS lines, separated by ';' or given one per argument")
     ap.add_argument("--shepard", action="store_true")
     ap.add_argument("--tmax", type=float, default=None)
     ap.add_argument("--build", default=os.path.join(HERE, "..", "build"))
@@ -466,6 +467,7 @@ def main():
                     help="tolerances of a test, e.g. 'gap>0.3' 'lost<0.5': the exit status is 1 "
                     "when a run misses one")
     args = ap.parse_args()
+    args.settings = "; ".join(x.strip() for x in args.settings if x.strip())
     if args.tag:
         args.out = os.path.join(args.out, args.tag)
     runner = Runner(args)
