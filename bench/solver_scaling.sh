@@ -7,7 +7,9 @@
 # final state left out) per particle and step, and per interacting pair;
 # the best of REPS runs (sizes in turn) is kept. The cost should not grow
 # with the size: the script prints the largest over the smallest cost and
-# says whether it stays within 20 %.
+# says whether it stays within 20 %. (The larger cases have more neighbours
+# per particle, fewer of them near the surface and the walls: about 108 at
+# 20k, 132 at 2M, so the cost per pair is the measure of the algorithm.)
 #
 # Usage: solver_scaling.sh <build dir> [threads] [reps] [spacings...]
 #   default: 1 thread, 3 reps, spacings 0.0165 0.01 0.0064 0.0045 0.00355 (m)
@@ -82,7 +84,11 @@ awk '
              1e9 * loop / (sweeps * pairs), 2 * pairs / np, np * st / loop
       if (lo == 0 || c < lo) lo = c
       if (c > hi) hi = c
+      cp = 1e9 * loop / (sweeps * pairs)
+      if (plo == 0 || cp < plo) plo = cp
+      if (cp > phi) phi = cp
     }
     printf "largest / smallest cost per particle-step: %.3f (%s 1.20)\n", hi / lo, hi / lo <= 1.2 ? "within" : "NOT within"
+    printf "largest / smallest cost per interacting pair: %.3f (%s 1.20)\n", phi / plo, phi / plo <= 1.2 ? "within" : "NOT within"
   }' "$results"
 sed 's/^/  run: /' "$results"
