@@ -35,7 +35,7 @@ SPACING=${SPACING:-0.0045}
 PER_RANK=${PER_RANK:-100000}
 WEAK_RANKS=${WEAK_RANKS:-1 2 4 8 15}
 MPIRUN=${MPIRUN:-mpirun}
-MPIRUN_FLAGS=${MPIRUN_FLAGS:---allow-run-as-root --oversubscribe --bind-to none --mca btl self,vader --mca pml ob1}
+MPIRUN_FLAGS=${MPIRUN_FLAGS:---allow-run-as-root --oversubscribe --bind-to none --mca btl self,vader --mca pml ob1 --mca mpi_yield_when_idle 1}
 DT=5.0e-5
 mkdir -p "$work"
 results=$work/results.md
@@ -46,7 +46,7 @@ say() { echo "$*" | tee -a "$results"; }
 # answers with a fixed step and a run of exactly STEPS steps.
 make_case() {
     rm -rf "$1" && mkdir -p "$1"
-    tmax=$(echo "($STEPS + 0.5) * $DT" | bc -l)
+    tmax=$(awk -v s="$STEPS" -v dt="$DT" 'BEGIN { printf "%.8f", (s + 0.5) * dt }')
     sed -e "s/^0.003 1.0 /$tmax 1.0 /" -e "s/^1.0e-4 1 /$DT 0 /" "$src/bench/dambreak_88k.answers" |
         sed "$2" > "$1/answers"
     (cd "$1" && "$gen" --max-particles 3000000 < answers > gen.log)
@@ -66,6 +66,7 @@ run() {
     np=$(sed -n 25p "$1/INDAT")
     awk -v np="$np" -v loop="$loop" '
         NR == 1 { for (c = 1; c <= NF; ++c) col[$c] = c; next }
+        /^#/ { next }
         { n++; comm = $col["comm_seconds"] / $col["wall_seconds"]; cs += comm; if (comm > cm) cm = comm
           b = $col["halo_bytes_sent_per_step"] + $col["migrate_bytes_per_step"]; bs += b; if (b > bm) bm = b
           hs += $col["halo_sent_particles_per_step"] }
@@ -78,7 +79,7 @@ table_row() {
     echo "$1" | awk -v steps="$STEPS" -v r="$2" -v t="$3" -v base="$4" '{
         rate = $1 * steps / $2
         printf "| %d x %d | %d | %.2f | %.3g | %s | %.1f %% | %.1f %% | %.0f | %.0f | %.0f |\n",
-            r, t, $1, $2, rate, base > 0 ? sprintf("%.2f", rate / base) : "1.00", 100 * $3, 100 * $4, $7, $5 / 1024, $6 / 1024 }'
+            r, t, $1, $2, rate, (base > 0 ? sprintf("%.2f", rate / base) : "1.00"), 100 * $3, 100 * $4, $7, $5 / 1024, $6 / 1024 }'
 }
 header="| ranks x threads | particles | loop (s) | particle-steps/s | speed-up | MPI time (mean) | MPI time (max rank) | ghosts sent per rank per step | kB sent per rank per step (mean) | kB (max) |
 |---|---|---|---|---|---|---|---|---|---|"
@@ -113,10 +114,10 @@ say ""
 say "$header"
 base=0
 # Length of the flume per rank for PER_RANK particles at 1 cm (water 0.45 x 0.28 m in section).
-per_rank_length=$(echo "$PER_RANK * 0.000001 / (0.45 * 0.28)" | bc -l)
+per_rank_length=$(awk -v n="$PER_RANK" 'BEGIN { print n * 0.000001 / (0.45 * 0.28) }')
 for r in $WEAK_RANKS; do
-    L=$(echo "$per_rank_length * $r + 0.02" | bc -l | awk '{printf "%.3f", $1}')
-    X=$(echo "$L - 0.01" | bc -l | awk '{printf "%.3f", $1}')
+    L=$(awk -v l="$per_rank_length" -v r="$r" 'BEGIN { printf "%.3f", l * r + 0.02 }')
+    X=$(awk -v l="$L" 'BEGIN { printf "%.3f", l - 0.01 }')
     make_case "$work/weak$r" "s/^1.0 0.3 0.5 /$L 0.3 0.5 /;s/^0.01 0.56 /0.01 $X /"
     best=""
     for k in $(seq 1 "$REPS"); do
@@ -128,7 +129,7 @@ for r in $WEAK_RANKS; do
     line=$(echo "$best" | awk -v steps="$STEPS" -v r="$r" -v base="$base" '{
         rate = $1 * steps / $2
         printf "| %d x 1 | %d | %.2f | %.3g | %s | %.1f %% | %.1f %% | %.0f | %.0f | %.0f |\n",
-            r, $1, $2, rate, base > 0 ? sprintf("%.2f (efficiency %.0f %%)", rate / base, 100 * rate / base / r) : "1.00",
+            r, $1, $2, rate, (base > 0 ? sprintf("%.2f (efficiency %.0f %%)", rate / base, 100 * rate / base / r) : "1.00"),
             100 * $3, 100 * $4, $7, $5 / 1024, $6 / 1024 }')
     [ "$base" = 0 ] && base=$(echo "$best" | awk -v steps="$STEPS" '{print $1 * steps / $2}')
     say "$line"
