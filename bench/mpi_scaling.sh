@@ -53,7 +53,8 @@ make_case() {
 }
 
 # run DIR RANKS THREADS: one run; prints "np loop_seconds comm_mean comm_max
-# bytes_mean bytes_max halo_particles_mean" from its console and MPI_STATS.
+# bytes_mean bytes_max halo_particles_mean rank0_peak_MB" from its console
+# and MPI_STATS.
 run() {
     d=$1.run
     rm -rf "$d" && mkdir "$d"
@@ -63,14 +64,15 @@ run() {
         -np "$2" "$sol" --threads "$3" --mpi-stats > console.log 2> errors.log) ||
         { echo "$0: the run of $d on $2 x $3 failed:" >&2; cat "$d/errors.log" >&2; exit 1; }
     loop=$(grep "bdr_t2 - bdr_t1" "$d/console.log" | awk '{print $NF}')
+    mem=$(grep "Peak memory" "$d/console.log" | awk '{print $3}')
     np=$(sed -n 25p "$1/INDAT")
-    awk -v np="$np" -v loop="$loop" '
+    awk -v np="$np" -v loop="$loop" -v mem="${mem:-0}" '
         NR == 1 { for (c = 1; c <= NF; ++c) col[$c] = c; next }
         /^#/ { next }
         { n++; comm = $col["comm_seconds"] / $col["wall_seconds"]; cs += comm; if (comm > cm) cm = comm
           b = $col["halo_bytes_sent_per_step"] + $col["migrate_bytes_per_step"]; bs += b; if (b > bm) bm = b
           hs += $col["halo_sent_particles_per_step"] }
-        END { printf "%d %.3f %.3f %.3f %.0f %.0f %.0f\n", np, loop, cs / n, cm, bs / n, bm, hs / n }' "$d/MPI_STATS"
+        END { printf "%d %.3f %.3f %.3f %.0f %.0f %.0f %.0f\n", np, loop, cs / n, cm, bs / n, bm, hs / n, mem }' "$d/MPI_STATS"
     rm -rf "$d"
 }
 
@@ -78,11 +80,11 @@ run() {
 table_row() {
     echo "$1" | awk -v steps="$STEPS" -v r="$2" -v t="$3" -v base="$4" '{
         rate = $1 * steps / $2
-        printf "| %d x %d | %d | %.2f | %.3g | %s | %.1f %% | %.1f %% | %.0f | %.0f | %.0f |\n",
-            r, t, $1, $2, rate, (base > 0 ? sprintf("%.2f", rate / base) : "1.00"), 100 * $3, 100 * $4, $7, $5 / 1024, $6 / 1024 }'
+        printf "| %d x %d | %d | %.2f | %.3g | %s | %.1f %% | %.1f %% | %.0f | %.0f | %.0f | %.0f |\n",
+            r, t, $1, $2, rate, (base > 0 ? sprintf("%.2f", rate / base) : "1.00"), 100 * $3, 100 * $4, $7, $5 / 1024, $6 / 1024, $8 }'
 }
-header="| ranks x threads | particles | loop (s) | particle-steps/s | speed-up | MPI time (mean) | MPI time (max rank) | ghosts sent per rank per step | kB sent per rank per step (mean) | kB (max) |
-|---|---|---|---|---|---|---|---|---|---|"
+header="| ranks x threads | particles | loop (s) | particle-steps/s | speed-up | MPI time (mean) | MPI time (max rank) | ghosts sent per rank per step | kB sent per rank per step (mean) | kB (max) | rank 0 peak memory (MB) |
+|---|---|---|---|---|---|---|---|---|---|---|"
 
 say "# MPI scaling, $(date -u '+%Y-%m-%d %H:%M UTC'), $(nproc) cores, load $(cut -d ' ' -f 1-3 /proc/loadavg)"
 say ""
@@ -99,7 +101,7 @@ for c in $CONFIGS; do
     for k in $(seq 1 "$REPS"); do
         row=$(run "$work/strong" "$r" "$t")
         echo "  run $k, $r x $t: $row" >&2
-        if [ -z "$best" ] || [ "$(echo "$row $best" | awk '{print ($2 < $9)}')" = 1 ]; then best=$row; fi
+        if [ -z "$best" ] || [ "$(echo "$row $best" | awk '{print ($2 < $10)}')" = 1 ]; then best=$row; fi
     done
     line=$(table_row "$best" "$r" "$t" "$base")
     [ "$base" = 0 ] && base=$(echo "$best" | awk -v steps="$STEPS" '{print $1 * steps / $2}')
@@ -123,14 +125,14 @@ for r in $WEAK_RANKS; do
     for k in $(seq 1 "$REPS"); do
         row=$(run "$work/weak$r" "$r" 1)
         echo "  run $k, $r x 1: $row" >&2
-        if [ -z "$best" ] || [ "$(echo "$row $best" | awk '{print ($2 < $9)}')" = 1 ]; then best=$row; fi
+        if [ -z "$best" ] || [ "$(echo "$row $best" | awk '{print ($2 < $10)}')" = 1 ]; then best=$row; fi
     done
     # weak scaling: efficiency = rate per rank against one rank's
     line=$(echo "$best" | awk -v steps="$STEPS" -v r="$r" -v base="$base" '{
         rate = $1 * steps / $2
-        printf "| %d x 1 | %d | %.2f | %.3g | %s | %.1f %% | %.1f %% | %.0f | %.0f | %.0f |\n",
+        printf "| %d x 1 | %d | %.2f | %.3g | %s | %.1f %% | %.1f %% | %.0f | %.0f | %.0f | %.0f |\n",
             r, $1, $2, rate, (base > 0 ? sprintf("%.2f (efficiency %.0f %%)", rate / base, 100 * rate / base / r) : "1.00"),
-            100 * $3, 100 * $4, $7, $5 / 1024, $6 / 1024 }')
+            100 * $3, 100 * $4, $7, $5 / 1024, $6 / 1024, $8 }')
     [ "$base" = 0 ] && base=$(echo "$best" | awk -v steps="$STEPS" '{print $1 * steps / $2}')
     say "$line"
     [ "${KEEP:-0}" = 1 ] || rm -rf "$work/weak$r"
