@@ -11,6 +11,7 @@
 #include "dialogue.h"
 #include "gen_routines.h"
 #include "gen_state.h"
+#include "object_common.h"
 
 namespace gen {
 
@@ -23,6 +24,8 @@ bool writing_case = false;
 bool wrote_normals = false;
 
 void remove_unfinished_case() {
+    discard_pending_files();
+    gobj.f_obstacle = gobj.f_wavemaker = gobj.f_gate = gobj.f_tsunami = nullptr;
     remove_files_written();
     if (!writing_case) return;
     for (const char* f : {"INDAT", "IPART", "matlabin", "FLUXMARE.mak"}) std::remove(f);
@@ -107,6 +110,7 @@ void stability_checks() {
 
 void FLUXMAREGEN_3D() {
     writing_case = wrote_normals = false;
+    discard_pending_files();
     fm::on_quit(remove_unfinished_case);
     blank();
     say(" ---     FLUXMAREgen_3D       ---");
@@ -237,6 +241,7 @@ void FLUXMAREGEN_3D() {
 
     check_finite_case();
     writing_case = true;
+    write_auxiliary_files();  // every answer is checked: the objects' files first
     write_INDAT();
     gb.dom_dx = gc.dx;
     gb.dom_dy = gc.dy;

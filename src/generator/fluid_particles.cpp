@@ -104,70 +104,91 @@ void SET(int& nn, float g, float expont, float& ZZmin, float& ZZmax, float dx, f
     }
 }
 
-void FILL_PART(int& nn, float& XXmin, float& XXmax, float& YYmin, float& YYmax, float& ZZmin,
-               float& ZZmax, float g, float dx, float dy, float dz, float expont, float beta_rad,
-               float theta_rad) {
+WaterBlockAnswers ask_water_block(float dx, float dy, float dz, float beta_rad, float theta_rad) {
+    WaterBlockAnswers a{};
     say(" Cube containing particles");
     say(" XMin, Xmax ??");
-    ask_echo(XXmin, XXmax);
+    ask_echo(a.XXmin, a.XXmax);
     say(" YMin, Ymax ??");
-    ask_echo(YYmin, YYmax);
+    ask_echo(a.YYmin, a.YYmax);
     say(" ZMin, Zmax ??");
-    ask_echo(ZZmin, ZZmax);
+    ask_echo(a.ZZmin, a.ZZmax);
 
-    const int ixmax = nearest(XXmax, dx, "water block", " XMin, Xmax ??");
-    const int ixmin = nearest(XXmin, dx, "water block", " XMin, Xmax ??");
-    const int npx = nearest(XXmax - XXmin, dx, "water block", " XMin, Xmax ??") + 1;
-    const int npy = nearest(YYmax - YYmin, dy, "water block", " YMin, Ymax ??") + 1;
-    const int npz = nearest(ZZmax - ZZmin, dz, "water block", " ZMin, Zmax ??") + 1;
+    a.ixmax = nearest(a.XXmax, dx, "water block", " XMin, Xmax ??");
+    a.ixmin = nearest(a.XXmin, dx, "water block", " XMin, Xmax ??");
+    a.npx = nearest(a.XXmax - a.XXmin, dx, "water block", " XMin, Xmax ??") + 1;
+    a.npy = nearest(a.YYmax - a.YYmin, dy, "water block", " YMin, Ymax ??") + 1;
+    a.npz = nearest(a.ZZmax - a.ZZmin, dz, "water block", " ZMin, Zmax ??") + 1;
 
-    const float XXmin_initial = XXmin, XXmax_initial = XXmax;
-    const float ZZmin_initial = ZZmin, ZZmax_initial = ZZmax;
+    a.XXmin_initial = a.XXmin, a.XXmax_initial = a.XXmax;
+    a.ZZmin_initial = a.ZZmin, a.ZZmax_initial = a.ZZmax;
     blank();
-    say("XXmin_initial ", XXmin_initial);
-    say("XXmax_initial ", XXmax_initial);
-    say("ZZmin_initial ", ZZmin_initial);
-    say("ZZmax_initial ", ZZmax_initial);
+    say("XXmin_initial ", a.XXmin_initial);
+    say("XXmax_initial ", a.XXmax_initial);
+    say("ZZmin_initial ", a.ZZmin_initial);
+    say("ZZmax_initial ", a.ZZmax_initial);
     blank();
 
     // x: the upper bound goes to the lattice; the lower one only when it
     // lies just inside the typed value.
-    XXmax = static_cast<float>(ixmax) * dx;
-    const float s = static_cast<float>(ixmin) * dx;
+    a.XXmax = static_cast<float>(a.ixmax) * dx;
+    const float s = static_cast<float>(a.ixmin) * dx;
     const float q = 0.5f * gc.vnorm_mass * dx;
-    XXmin = (XXmin_initial + 0.99f * q <= s && s <= XXmin_initial + q) ? s : XXmin_initial;
+    a.XXmin = (a.XXmin_initial + 0.99f * q <= s && s <= a.XXmin_initial + q) ? s : a.XXmin_initial;
 
-    const int iymax = nearest(YYmax, dy, "water block", " YMin, Ymax ??");
-    const int iymin = nearest(YYmin, dy, "water block", " YMin, Ymax ??");
-    YYmin = static_cast<float>(iymin) * dy;
-    YYmax = static_cast<float>(iymax) * dy;
+    const int iymax = nearest(a.YYmax, dy, "water block", " YMin, Ymax ??");
+    const int iymin = nearest(a.YYmin, dy, "water block", " YMin, Ymax ??");
+    a.YYmin = static_cast<float>(iymin) * dy;
+    a.YYmax = static_cast<float>(iymax) * dy;
     if (gc.i_BC_kind == 1) {
         if (gc.i_periodicOBs[2] == 1) {
-            YYmin = YYmin - dy;
-            YYmax = YYmax - 0.5f * dy;
+            a.YYmin = a.YYmin - dy;
+            a.YYmax = a.YYmax - 0.5f * dy;
         } else {
-            YYmin = YYmin - 0.5f * dy;
-            YYmax = YYmax - 0.5f * dy;
+            a.YYmin = a.YYmin - 0.5f * dy;
+            a.YYmax = a.YYmax - 0.5f * dy;
         }
     }
 
-    const int izmax = nearest(ZZmax, dz, "water block", " ZMin, Zmax ??");
-    ZZmax = static_cast<float>(izmax) * dz;
-    const int izmin = nearest(ZZmin, dz, "water block", " ZMin, Zmax ??");
-    ZZmin = static_cast<float>(izmin) * dz;
-    if (ZZmax > gc.h_SWL) ZZmax = gc.h_SWL;
-    if (gc.i_BC_kind == 1) ZZmin = (static_cast<float>(izmin) - 0.5f) * dz;
+    const int izmax = nearest(a.ZZmax, dz, "water block", " ZMin, Zmax ??");
+    a.ZZmax = static_cast<float>(izmax) * dz;
+    const int izmin = nearest(a.ZZmin, dz, "water block", " ZMin, Zmax ??");
+    a.ZZmin = static_cast<float>(izmin) * dz;
+    if (a.ZZmax > gc.h_SWL) a.ZZmax = gc.h_SWL;
+    if (gc.i_BC_kind == 1) a.ZZmin = (static_cast<float>(izmin) - 0.5f) * dz;
 
-    say("Recalculated max and min X ", XXmax, XXmin);
-    say("Recalculated max and min Y ", YYmax, YYmin);
-    say("Recalculated max and min Z ", ZZmax, ZZmin);
+    say("Recalculated max and min X ", a.XXmax, a.XXmin);
+    say("Recalculated max and min Y ", a.YYmax, a.YYmin);
+    say("Recalculated max and min Z ", a.ZZmax, a.ZZmin);
     blank();
     say("iopt_wavemaker ", gobj.iopt_wavemaker);
     say("i_paddleType   ", gobj.i_paddleType);
     say("beta", beta_rad);
     blank();
-    say(" Npnts x/y/z ", npx, npy, npz);
+    say(" Npnts x/y/z ", a.npx, a.npy, a.npz);
 
+    // The columns the filler will visit, and the levels of the floor under
+    // them (lowest and highest at the block's corners), must be within
+    // reach: refused here, before anything of the block is laid.
+    const long long columns = std::max(static_cast<long long>(a.ixmax) - a.ixmin + 1, 0LL) * std::max(a.npy, 0);
+    reserve_lattice_visits("water block", columns);
+    if (columns > 0) {
+        const float tanb = std::tan(beta_rad), tant = std::tan(theta_rad);
+        for (int cy : {1, a.npy})
+            for (int cx : {0, a.ixmax - a.ixmin}) {
+                const float zfloor = static_cast<float>(cy) * dy * tant + static_cast<float>(cx) * dx * tanb;
+                lattice_index(static_cast<double>(zfloor) / dz, "water block", " ZMin, Zmax ??", true);
+            }
+    }
+    return a;
+}
+
+void lay_water_block(int& nn, const WaterBlockAnswers& a, float g, float dx, float dy, float dz, float expont,
+                     float beta_rad, float theta_rad) {
+    const int ixmin = a.ixmin, ixmax = a.ixmax, npy = a.npy;
+    const float XXmin = a.XXmin, XXmax = a.XXmax, YYmin = a.YYmin, YYmax = a.YYmax;
+    const float ZZmin = a.ZZmin, ZZmax = a.ZZmax;
+    const float XXmin_initial = a.XXmin_initial, XXmax_initial = a.XXmax_initial, ZZmax_initial = a.ZZmax_initial;
     const float tanb = std::tan(beta_rad), tant = std::tan(theta_rad);
     const bool model1 = gc.i_BC_kind == 1, model2 = gc.i_BC_kind == 2;
 
@@ -238,6 +259,14 @@ void FILL_PART(int& nn, float& XXmin, float& XXmax, float& YYmin, float& YYmax, 
             }
         }
     }
+}
+
+void FILL_PART(int& nn, float& XXmin, float& XXmax, float& YYmin, float& YYmax, float& ZZmin,
+               float& ZZmax, float g, float dx, float dy, float dz, float expont, float beta_rad,
+               float theta_rad) {
+    const WaterBlockAnswers a = ask_water_block(dx, dy, dz, beta_rad, theta_rad);
+    XXmin = a.XXmin, XXmax = a.XXmax, YYmin = a.YYmin, YYmax = a.YYmax, ZZmin = a.ZZmin, ZZmax = a.ZZmax;
+    lay_water_block(nn, a, g, dx, dy, dz, expont, beta_rad, theta_rad);
 }
 
 void DROP(int& nn, float g, float dx, float dy, float dz, float expont) {

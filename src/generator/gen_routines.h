@@ -48,6 +48,17 @@ void SET(int& nn, float g, float expont, float& ZZmin, float& ZZmax, float dx, f
 void FILL_PART(int& nn, float& XXmin, float& XXmax, float& YYmin, float& YYmax, float& ZZmin,
                float& ZZmax, float g, float dx, float dy, float dz, float expont, float beta_rad,
                float theta_rad);
+// FILL_PART's block: its answers with the extents recalculated to the
+// lattice (what the pressure correction of the boundaries reads) and the
+// lattice ranges, checked while asking; then laid.
+struct WaterBlockAnswers {
+    float XXmin, XXmax, YYmin, YYmax, ZZmin, ZZmax;
+    float XXmin_initial, XXmax_initial, ZZmin_initial, ZZmax_initial;  // as typed
+    int ixmin, ixmax, npx, npy, npz;
+};
+WaterBlockAnswers ask_water_block(float dx, float dy, float dz, float beta_rad, float theta_rad);
+void lay_water_block(int& nn, const WaterBlockAnswers& a, float g, float dx, float dy, float dz, float expont,
+                     float beta_rad, float theta_rad);
 // Warns when particles first..last of water block `block` lie beyond the
 // walls (x 0 to xwall, y 0 to ywall) or above their top ztop.
 void warn_water_outside(int block, int first, int last, float xwall, float ywall, float ztop);
@@ -111,6 +122,19 @@ void WAVEMAKERS(int& nn, float dx, float dy, float dz, float beta_rad, float the
                 const char* first_prompt, const char* again_prompt);
 void VALMERINWEDGE_PARTICLES(int& nn, int N1, int nx, int ny, float dx, float dy, float dz,
                              float beta_rad);
+// The wedge's lattice from its answers (its placement goes to the shared
+// object state), checked while asking; its four faces laid; its line of
+// Tsunami_Landslide.txt (the slope) and its positions file written.
+struct WedgeAnswers {
+    float dxW, dyW, dzW;
+    float x_beach_start, bslope;
+    int iS, iE, jS, jE, kS, kT;
+    bool pointers;    // model 1: neighbour pointers
+    bool companions;  // model 2: a shifted companion after every point
+};
+WedgeAnswers ask_wedge(int N1, int ny, float dx, float dy, float dz, float beta_rad);
+void lay_wedge(int& nn, const WedgeAnswers& w);
+void write_wedge_block(std::FILE* tsunami, const WedgeAnswers& w, int first, int last);
 
 // Solitary wave (wave.cpp)
 void WAVE(int& nn, float& XMin, float& Xmax, float& YMin, float& Ymax, float& ZZMin, float Zmax,

@@ -2,9 +2,13 @@
 // driven objects.
 #pragma once
 
+#include <stdio.h>
+
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
+#include <vector>
 #include <type_traits>
 
 #include "../common/freeformat.h"
@@ -15,15 +19,88 @@
 
 namespace gen {
 
-// Auxiliary files (obstacle, wavemaker, gate, Tsunami_Landslide.txt): the
-// domain builder creates each, the object builders append to it, and a
-// failed write ends the program when the file is closed.
-inline std::FILE* open_aux(const char* name) {
-    creating_file(name);
-    return fm::create_file(name);
+// Auxiliary files (obstacle, wavemaker, gate, Tsunami_Landslide.txt,
+// Benchmark_4_initialPositions.dat): the domain builder opens each, the
+// object builders append to it. They are composed in memory and written
+// with the case files once every answer has been checked
+// (write_auxiliary_files), so a dialogue that is refused writes none.
+struct PendingFile {
+    std::string name;
+    char* data = nullptr;
+    std::size_t size = 0;
+    std::FILE* stream = nullptr;  // open while the builders write
+};
+
+// In the order opened; never destroyed, so that a stream still open when
+// the program ends writes into live memory.
+inline std::vector<PendingFile*>& pending_files() {
+    static auto* v = new std::vector<PendingFile*>;
+    return *v;
 }
 
-inline void close_aux(std::FILE*& f, const char* name) { fm::close_file(f, name, false); }
+// Forgets every pending file (a new dialogue, or a refused one).
+inline void discard_pending_files() {
+    for (PendingFile* p : pending_files()) {
+        if (p->stream) std::fclose(p->stream);
+        std::free(p->data);
+        delete p;
+    }
+    pending_files().clear();
+}
+
+inline std::FILE* open_aux(const char* name) {
+    auto& v = pending_files();
+    for (size_t i = 0; i < v.size(); ++i)
+        if (v[i]->name == name) {  // opened again: begun anew, as "w" would
+            if (v[i]->stream) std::fclose(v[i]->stream);
+            std::free(v[i]->data);
+            delete v[i];
+            v.erase(v.begin() + static_cast<long>(i));
+            break;
+        }
+    auto* p = new PendingFile;
+    p->name = name;
+    p->stream = ::open_memstream(&p->data, &p->size);
+    if (!p->stream) {
+        delete p;
+        fm::die(std::string("FLUXMAREgen_3D: ") + name + ": cannot compose the file in memory");
+    }
+    v.push_back(p);
+    return p->stream;
+}
+
+inline void close_aux(std::FILE*& f, const char* name) {
+    if (!f) return;
+    for (PendingFile* p : pending_files())
+        if (p->stream == f) {
+            const bool ok = !std::ferror(f);
+            std::fclose(f);
+            p->stream = nullptr;
+            f = nullptr;
+            if (!ok || !p->data) fm::die(std::string("FLUXMAREgen_3D: ") + name + ": cannot compose the file in memory");
+            return;
+        }
+    fm::close_file(f, name, false);  // a stream a test opened itself
+}
+
+// A whole auxiliary file at once.
+inline void pending_text(const char* name, const std::string& text) {
+    std::FILE* f = open_aux(name);
+    if (!text.empty()) std::fwrite(text.data(), 1, text.size(), f);
+    close_aux(f, name);
+}
+
+// Writes the pending files (their streams closed) under their names.
+inline void write_auxiliary_files() {
+    for (PendingFile* p : pending_files()) {
+        if (p->stream) fm::die("FLUXMAREgen_3D: the file \"" + p->name + "\" was not finished");
+        creating_file(p->name);
+        fm::OutputFile f(p->name, fm::OutputFile::Mode::staged);
+        if (p->size) f.write(p->data, p->size);
+        f.close();
+    }
+    discard_pending_files();
+}
 
 // The auxiliary file an object appends its block to; the domain builder
 // opens it before the object is asked for.
@@ -68,6 +145,13 @@ inline void visit_lattice(const char* object, long long points = 1) {
         fm::die(std::string("FLUXMAREgen_3D: ") + object + ": the answers span more than " +
                 std::to_string(max_lattice_visits()) +
                 " lattice points: expected extents within reach of the particle capacity");
+}
+
+// Refuses, before a builder lays anything, answers whose loops would
+// visit `points` more lattice points than remain within the bound.
+inline void reserve_lattice_visits(const char* object, long long points) {
+    if (lattice_visits() + points > max_lattice_visits())
+        visit_lattice(object, points);  // the same refusal as while laying
 }
 
 // A negative lattice spacing lays the walls outside in and no water; a

@@ -17,14 +17,7 @@ namespace gen {
 
 namespace {
 
-// Lattice of the wedge and the way it is laid.
-struct WedgeLattice {
-    float dxW, dyW, dzW;
-    float x_beach_start, bslope;
-    int iS, iE, jS, jE, kS, kT;
-    bool pointers;    // model 1: neighbour pointers
-    bool companions;  // model 2: a shifted companion after every point
-};
+using WedgeLattice = WedgeAnswers;
 
 // Truncated lattice index of a quotient; a slope so gentle that the block
 // lies beyond the integer range ends the program with a message.
@@ -168,8 +161,7 @@ void top_face(int& nn, const WedgeLattice& w) {
 
 }  // namespace
 
-void VALMERINWEDGE_PARTICLES(int& nn, int N1, int /*nx*/, int ny, float dx, float dy, float dz,
-                             float beta_rad) {
+WedgeAnswers ask_wedge(int N1, int ny, float dx, float dy, float dz, float beta_rad) {
     float top_elevation = 0.0f, specific_weight = 0.0f;
     say("Enter block-top elevation above SWL");
     ask_echo(top_elevation);
@@ -243,24 +235,42 @@ void VALMERINWEDGE_PARTICLES(int& nn, int N1, int /*nx*/, int ny, float dx, floa
     w.jE = wedge_index((double)gobj.block_yfinish_point / w.dyW) + 1;
     w.kS = wedge_index((double)block_zstart_point / w.dzW) + 1;
     w.kT = wedge_index((double)gobj.block_top / w.dzW) + 1;
+    // The columns the side faces visit (twice, as two faces), and the slope's
+    // level under the first and last of them (the slope is a straight line),
+    // must be within reach: refused here, before anything is laid.
+    if (w.iS <= w.iE) {
+        reserve_lattice_visits("sliding wedge", 4 * (static_cast<long long>(w.iE) - w.iS + 1));
+        for (int i : {w.iS, w.iE}) wedge_index((double)(((float)i * w.dxW - w.x_beach_start) * w.bslope) / w.dzW);
+    }
+    return w;
+}
 
-    const int wedge_start = nn;
+void lay_wedge(int& nn, const WedgeAnswers& w) {
     side_face(nn, w, gobj.block_ystart_point, false);
     side_face(nn, w, gobj.block_yfinish_point, true);
     vertical_face(nn, w);
     top_face(nn, w);
+}
+
+void write_wedge_block(std::FILE* tsunami, const WedgeAnswers& w, int first, int last) {
+    if (tsunami) fm::put_line(tsunami, w.bslope);
+    std::string positions;
+    for (int i = first; i <= last; ++i)
+        positions += fm::e18(gp.xp[i]) + fm::e18(gp.yp[i]) + fm::e18(gp.zp[i]) + "\n";
+    pending_text("Benchmark_4_initialPositions.dat", positions);
+}
+
+void VALMERINWEDGE_PARTICLES(int& nn, int N1, int /*nx*/, int ny, float dx, float dy, float dz,
+                             float beta_rad) {
+    const WedgeAnswers w = ask_wedge(N1, ny, dx, dy, dz, beta_rad);
+    const int wedge_start = nn;
+    lay_wedge(nn, w);
 
     blank();
     say("no. of Wedge particles: ", nn - wedge_start);
     blank();
 
-    if (gobj.f_tsunami) fm::put_line(gobj.f_tsunami, bslope);
-
-    creating_file("Benchmark_4_initialPositions.dat");
-    fm::OutputFile f("Benchmark_4_initialPositions.dat", fm::OutputFile::Mode::staged);
-    for (int i = wedge_start + 1; i <= nn; ++i)
-        f.text(fm::e18(gp.xp[i]) + fm::e18(gp.yp[i]) + fm::e18(gp.zp[i]) + "\n");
-    f.close();
+    write_wedge_block(gobj.f_tsunami, w, wedge_start + 1, nn);
 }
 
 }  // namespace gen

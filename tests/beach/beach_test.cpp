@@ -169,9 +169,7 @@ TEST(BeachWavemaker, WedgeTogetherWithPaddleEndsBeforeAnyWater) {
     EXPECT_TRUE(has_line(out, " at the same time")) << out;
     EXPECT_EQ(out.find("Add water"), std::string::npos) << out;
     EXPECT_EQ(out.find("Enter block-top"), std::string::npos) << out;
-    const auto t = lines_of(d / "Tsunami_Landslide.txt");
-    ASSERT_EQ(t.size(), 1u);
-    EXPECT_EQ(t[0], "1");
+    EXPECT_FALSE(d.has("Tsunami_Landslide.txt")) << "a refused dialogue writes none of its files";
 }
 
 // Water over the flat bed and over the slope, a piston in front: every fluid

@@ -15,6 +15,7 @@
 #include "common/run.h"
 #include "generator/gen_routines.h"
 #include "generator/gen_state.h"
+#include "generator/object_common.h"
 
 namespace beachtest {
 
@@ -53,6 +54,7 @@ inline std::string run_captured(const fs::path& dir, const std::string& answers,
     ::dup2(fd, 1);
     ::close(fd);
     fn();
+    gen::write_auxiliary_files();  // as the main dialogue does once every answer is checked
     std::fflush(stdout);
     ::dup2(saved, 1);
     ::close(saved);

@@ -119,6 +119,39 @@ public:
     }
     Outcome solve(double limit_s = 60, const fs::path& console = {}) { return run(FM_SOLVER_EXE, "", limit_s, console); }
 
+    // The generator on `answers` with its standard input left open: once it
+    // asks `prompt` (the answers stop there), `seen` lists the case
+    // directory; then the input ends.
+    Outcome generate_until(const std::string& answers, const std::string& prompt, std::vector<std::string>& seen) {
+        const std::string tag = std::to_string(runs_++);
+        const fs::path out = root_.path() / ("stdout" + tag), err = root_.path() / ("stderr" + tag);
+        int p[2];
+        if (::pipe(p) != 0) return Outcome{};
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            ::close(p[1]);
+            int o = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            int e = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            if (::chdir(dir().c_str()) != 0 || o < 0 || e < 0) ::_exit(127);
+            ::dup2(p[0], 0);
+            ::dup2(o, 1);
+            ::dup2(e, 2);
+            ::execl(FM_GEN_EXE, FM_GEN_EXE, static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        ::close(p[0]);
+        const bool written = ::write(p[1], answers.data(), answers.size()) == static_cast<ssize_t>(answers.size());
+        for (int k = 0; written && k < 1000 && slurp(out).find(prompt) == std::string::npos; ++k)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        seen = files();
+        ::close(p[1]);
+        Outcome r;
+        wait_for(pid, 30, r);
+        r.out = slurp(out);
+        r.err = slurp(err);
+        return r;
+    }
+
     // Starts the solver without waiting; stdout goes to `stdout_bg`.
     pid_t solve_in_background() {
         spit(root_.path() / "stdin_bg", "");
@@ -353,6 +386,27 @@ const std::vector<Row> kRows = {
          if (!prepare(v, b, small_dambreak())) return v;
          fs::create_symlink("/dev/full", b / "SCAL");
          refused(v, b.solve(), {"SCAL"});
+         return v;
+     }},
+
+    // Nothing of a case is written before its last checked answer: the
+    // objects' files (obstacle, paddle, gate, wedge) are not on disk while
+    // the dialogue still asks, and a dialogue that ends there leaves none.
+    {"no_file_before_the_last_answers", "robust, item 3", nullptr,
+     [](Bench& b) {
+         Verdict v;
+         for (const char* name : {"walls_obstacles", "piston", "gate", "wedge"}) {
+             const std::string a = example(name);
+             const std::string prefix = a.substr(0, a.find('\n', a.find("tmax and the interval")) + 1);
+             std::string early = prefix.substr(0, prefix.rfind('\n', prefix.size() - 2) + 1);
+             std::vector<std::string> seen;
+             const Outcome r = b.generate_until(early, " please input the tmax and out:", seen);
+             std::string listed;
+             for (const std::string& f : seen) listed += " " + f;
+             v.need(seen.empty(), std::string(name) + ": no file while the dialogue asks for tmax (found:" + listed + ")");
+             refused(v, r, {"tmax"});
+             left_nothing(v, b);
+         }
          return v;
      }},
 
