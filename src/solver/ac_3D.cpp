@@ -3,13 +3,17 @@
 // thirteen cells ahead of it, and the periodic pairing of the last and first
 // rows in y), and the rates for the step.
 //
-// Particles are visited in a cell-ordered copy of their positions. For each
-// particle i the candidates of its cells pass the support test 16 (or 8) at
-// a time and the survivors are compacted into two buffers, fluid-fluid and
-// fluid-boundary pairs. A buffer is evaluated in vector lanes: i's sums stay
-// in registers, the partners' shares are stored per lane and added to them
-// afterwards. The kernel, the viscous term and the boundary model's pair
-// function are pure functions of the pair, inlined into these loops.
+// Particles are visited in a cell-ordered copy of the fields their pairs
+// read (refreshed by every sweep), and their sums are kept by slot in that
+// order, then put back in particle order: the partners of a cell lie in a
+// few runs of neighbouring slots, so their loads and sums stay in cache.
+// For each particle i the candidates of its cells pass the support test 16
+// (or 8) at a time and the survivors are compacted into two buffers,
+// fluid-fluid and fluid-boundary pairs. A buffer is evaluated in vector
+// lanes: i's sums stay in registers, the partners' shares are stored per
+// lane and added to them afterwards. The kernel, the viscous term and the
+// boundary model's pair function are pure functions of the pair, inlined
+// into these loops.
 //
 // Threads: the cells are coloured so that no two cells of one colour write
 // to the same particle (x and y modulo 3, z modulo 2: a cell writes only to
@@ -28,6 +32,7 @@
 #include "../common/fault.h"
 #include "dynamic_boundary.h"
 #include "extensions.h"
+#include "pair_fields.h"
 #include "parallel.h"
 #include "phase_times.h"
 #include "state.h"
@@ -38,12 +43,14 @@ namespace sol {
 namespace {
 
 // Candidates of one particle i that passed the support test, compacted:
-// partner numbers and pair vectors (i minus j for fluid-fluid pairs; fluid
-// minus boundary, the fluid particle first, for fluid-boundary pairs). A
-// buffer keeps room for one vector past its count.
+// particle numbers a, b and slots sa, sb of the pair (fluid-fluid: only b
+// and sb, the partner j), and pair vectors (i minus j for fluid-fluid
+// pairs; fluid minus boundary, the fluid particle first, for fluid-boundary
+// pairs). A buffer keeps room for one vector past its count.
 constexpr int cap = 256;
 struct PairBuffer {
     alignas(64) int a[cap], b[cap];
+    alignas(64) int sa[cap], sb[cap];
     alignas(64) float dx[cap], dy[cap], dz[cap], rr2[cap];
     int n;
 };
@@ -54,15 +61,17 @@ SlotCopy& cc = slot_copy;
 inline int first_slot(int c) { return cc.cstart[c - 1]; }
 static_assert(cap % 16 == 0);
 
-// Particle i as its pairs need it.
+// Particle i (slot s) as its pairs need it.
 struct IParticle {
-    int id;
-    float x, y, z, u, v, w, rho, pr, p, cs, pm, vol;
+    int id, slot;
+    float x, y, z, u, v, w, rho, pr, rt, cs, pm, vol;
+    float txx, txy, txz, tyy, tyz, tzz;
 };
 
-inline IParticle load_i(int i) {
-    return {i,        pa.xp[i], pa.yp[i], pa.zp[i], pa.up[i],   pa.vp[i], pa.wp[i],
-            pa.rhop[i], sw.pr[i], pa.p[i],  pa.cs[i], pa.pm[i], sw.pVol[i]};
+inline IParticle load_i(int s) {
+    return {cc.id[s], s,       cc.x[s],   cc.y[s],   cc.z[s],   cc.u[s],   cc.v[s],
+            cc.w[s],  cc.rho[s], cc.pr[s], cc.rt[s], cc.cs[s], cc.pm[s], cc.vol[s],
+            cc.txx[s], cc.txy[s], cc.txz[s], cc.tyy[s], cc.tyz[s], cc.tzz[s]};
 }
 
 // Sums of particle i over its pairs.
@@ -120,14 +129,17 @@ inline float tensile_share(float p, float pr) { return p > 0.0f ? 0.01f * pr : 0
 
 // ---- fluid-fluid pairs of particle i ----
 // Lanes past the last pair of a buffer, up to a whole vector, are filled
-// with a pair of i and particle 0, which has no mass, volume, pressure or
-// velocity: it adds nothing to i and is not given its share.
+// with a pair of i and particle 0 (slot n of the copy), which has no mass,
+// volume, pressure or velocity: it adds nothing to i and is not given its
+// share.
 constexpr int lanes = 16;
 inline int padded(PairBuffer& B) {
     const int n = B.n, m = (n + lanes - 1) / lanes * lanes;
     const float h = cp.h;
+    const int pad = cc.n;
     for (int t = n; t < m; ++t) {
         B.a[t] = B.b[t] = 0;
+        B.sa[t] = B.sb[t] = pad;
         B.dx[t] = B.dy[t] = 0.0f;
         B.dz[t] = h;
         B.rr2[t] = h * h;
@@ -141,46 +153,56 @@ template <bool tensile, bool grads, bool diffusion>
     const int i = I.id;
     const float eta2 = cp.eta2, wdx = kn.Wdx[1];
     const float pmi = I.pm, voli = I.vol;
-    const float rti = tensile ? tensile_share(I.p, I.pr) : 0.0f;
+    const float rti = I.rt;
     const ExtensionConstants dx_consts = xt;
     JShares& J = S.js;
+    const SlotCopy& F = cc;
     float vmax = S.vmax;
 #pragma omp simd reduction(max : vmax)
     for (int t = 0; t < m; ++t) {
-        const int j = B.b[t];
+        const int j = B.sb[t];
         PairQ q;
         q.i = i;
-        q.j = j;
+        q.j = B.b[t];
         q.k = 1;
         q.dx = B.dx[t];
         q.dy = B.dy[t];
         q.dz = B.dz[t];
         q.rr2 = B.rr2[t];
-        q.du = I.u - pa.up[j];
-        q.dv = I.v - pa.vp[j];
-        q.dw = I.w - pa.wp[j];
+        q.du = I.u - F.u[j];
+        q.dv = I.v - F.v[j];
+        q.dw = I.w - F.w[j];
         const KernelValue kv = kernel_3D(q.dx, q.dy, q.dz, q.rr2, 1);
         q.Wab = kv.W;
         q.frx = kv.frx;
         q.fry = kv.fry;
         q.frz = kv.frz;
-        const float rsum = I.rho + pa.rhop[j];
+        const float rsum = I.rho + F.rho[j];
         q.rhobar = rsum * 0.5f;
         q.rhoinv = 2.0f / rsum;
-        q.cbar = (I.cs + pa.cs[j]) * 0.5f;
+        q.cbar = (I.cs + F.cs[j]) * 0.5f;
         q.dot = q.dx * q.du + q.dy * q.dv + q.dz * q.dw;
         const float vr = q.dot / (q.rr2 + eta2);
         vmax = vr > vmax ? vr : vmax;
         q.dvfr = q.du * q.frx + q.dv * q.fry + q.dw * q.frz;
-        const float prj = sw.pr[j];
-        float pcorr = I.pr + prj;
+        float pcorr = I.pr + F.pr[j];
         if constexpr (tensile) {
             const float tt = q.Wab * wdx;
             const float t2 = tt * tt;
-            pcorr += (rti + tensile_share(pa.p[j], prj)) * (t2 * t2);
+            pcorr += (rti + F.rt[j]) * (t2 * t2);
         }
         q.pcorr = pcorr;
-        const float pmj = pa.pm[j];
+        const float pmj = F.pm[j];
+        q.pmi = pmi;
+        q.pmj = pmj;
+        if (viscosity_stresses) {
+            q.txx = I.txx + F.txx[j];
+            q.txy = I.txy + F.txy[j];
+            q.txz = I.txz + F.txz[j];
+            q.tyy = I.tyy + F.tyy[j];
+            q.tyz = I.tyz + F.tyz[j];
+            q.tzz = I.tzz + F.tzz[j];
+        }
 
         // pressure and viscous term
         const ViscousPair v = viscosity_3D(q);
@@ -199,10 +221,10 @@ template <bool tensile, bool grads, bool diffusion>
         J.iar[t] = pmj * q.dvfr;
         J.ar[t] = pmi * q.dvfr;
         if constexpr (diffusion) {
-            const float f = density_diffusion_pair(I.rho, pa.rhop[j], q.dz,
+            const float f = density_diffusion_pair(I.rho, F.rho[j], q.dz,
                                                    q.dx * q.frx + q.dy * q.fry + q.dz * q.frz,
                                                    q.rr2, eta2, dx_consts);
-            J.iar[t] += f * sw.pVol[j];
+            J.iar[t] += f * F.vol[j];
             J.ar[t] -= f * voli;
         }
 
@@ -217,7 +239,7 @@ template <bool tensile, bool grads, bool diffusion>
 
         // velocity gradients, with the partner's volume
         if constexpr (grads) {
-            const float volj = sw.pVol[j];
+            const float volj = F.vol[j];
             const float uj = q.du * volj, vj = q.dv * volj, wj = q.dw * volj;
             J.ig[0][t] = -(uj * q.frx);
             J.ig[1][t] = -(uj * q.fry);
@@ -249,9 +271,9 @@ template <bool tensile, bool grads, bool diffusion>
         for (int k = 0; k < 9; ++k) s.g[k] += lane_sum(J.ig[k], m);
     S.vmax = vmax;
 
-    // the partners' shares (each partner once in a buffer)
+    // the partners' shares (each partner once in a buffer), by slot
     for (int t = 0; t < n; ++t) {
-        const int j = B.b[t];
+        const int j = B.sb[t];
         sw.ax[j] += J.ax[t];
         sw.ay[j] += J.ay[t];
         sw.az[j] += J.az[t];
@@ -263,7 +285,7 @@ template <bool tensile, bool grads, bool diffusion>
     }
     if constexpr (grads) {
         for (int t = 0; t < n; ++t) {
-            const int j = B.b[t];
+            const int j = B.sb[t];
             sw.dudx[j] += J.g[0][t];
             sw.dudy[j] += J.g[1][t];
             sw.dudz[j] += J.g[2][t];
@@ -284,15 +306,16 @@ template <bool vort, bool shep>
     const int n = B.n, m = padded(B);
     const float pmi = I.pm, voli = I.vol, rhoi = I.rho;
     JShares& J = S.js;
+    const SlotCopy& F = cc;
     float v0 = 0, v1 = 0, v2 = 0, v3 = 0, v4 = 0, v5 = 0, swab = 0, rsum = 0;
 #pragma omp simd reduction(+ : v0, v1, v2, v3, v4, v5, swab, rsum)
     for (int t = 0; t < m; ++t) {
-        const int j = B.b[t];
+        const int j = B.sb[t];
         const KernelValue kv = kernel_3D(B.dx[t], B.dy[t], B.dz[t], B.rr2[t], 1);
-        const float pmj = pa.pm[j];
+        const float pmj = F.pm[j];
         if constexpr (vort) {
-            const float du = I.u - pa.up[j], dv = I.v - pa.vp[j], dw = I.w - pa.wp[j];
-            const float ci = pmj / rhoi, cj = pmi / pa.rhop[j];
+            const float du = I.u - F.u[j], dv = I.v - F.v[j], dw = I.w - F.w[j];
+            const float ci = pmj / rhoi, cj = pmi / F.rho[j];
             const float a0 = dv * kv.frz, a1 = dw * kv.fry, a2 = dw * kv.frx;
             const float a3 = du * kv.frz, a4 = du * kv.fry, a5 = dv * kv.frx;
             v0 += a0 * ci, v1 += a1 * ci, v2 += a2 * ci, v3 += a3 * ci, v4 += a4 * ci, v5 += a5 * ci;
@@ -300,7 +323,7 @@ template <bool vort, bool shep>
             J.vor[3][t] = a3 * cj, J.vor[4][t] = a4 * cj, J.vor[5][t] = a5 * cj;
         }
         if constexpr (shep) {
-            swab += kv.W * sw.pVol[j];
+            swab += kv.W * F.vol[j];
             rsum += kv.W * pmj;
             J.swab[t] = kv.W * voli;
             J.rsum[t] = kv.W * pmi;
@@ -310,7 +333,7 @@ template <bool vort, bool shep>
     if constexpr (vort) {
         s.vor[0] += v0, s.vor[1] += v1, s.vor[2] += v2, s.vor[3] += v3, s.vor[4] += v4, s.vor[5] += v5;
         for (int t = 0; t < n; ++t) {
-            const int j = B.b[t];
+            const int j = B.sb[t];
             sw.vor_vz[j] += J.vor[0][t];
             sw.vor_wy[j] += J.vor[1][t];
             sw.vor_wx[j] += J.vor[2][t];
@@ -322,7 +345,7 @@ template <bool vort, bool shep>
     if constexpr (shep) {
         s.swab += swab, s.rsum += rsum;
         for (int t = 0; t < n; ++t) {
-            const int j = B.b[t];
+            const int j = B.sb[t];
             sw.sum_wab[j] += J.swab[t];
             sw.rhop_sum[j] += J.rsum[t];
         }
@@ -371,6 +394,7 @@ template <bool tensile>
                      (t2 * t2);
         }
         q.pcorr = pcorr;
+        pair_fields(q);
         const BoundaryPair r = celij_BC_3D(q);
         J.ax[t] = r.ax;
         J.ay[t] = r.ay;
@@ -383,13 +407,13 @@ template <bool tensile>
     // a particle may appear more than once in a buffer: one pair at a time
     const int ns = cp.nstart;
     for (int t = 0; t < n; ++t) {
-        const int a = B.a[t], b = B.b[t];
+        const int a = B.sa[t], b = B.sb[t];
         sw.ax[a] += J.ax[t];
         sw.ay[a] += J.ay[t];
         sw.az[a] += J.az[t];
         sw.ar[a] += J.ar[t];
         sw.aTE[a] += J.te[t];
-        if (b >= ns) sw.ar[b] += J.arb[t];
+        if (B.b[t] >= ns) sw.ar[b] += J.arb[t];
     }
 }
 
@@ -400,10 +424,11 @@ template <bool tensile>
         const int a = B.a[t], b = B.b[t];
         if (a < ns || b < ns) continue;
         const float W = kernel_3D(B.dx[t], B.dy[t], B.dz[t], B.rr2[t], 1).W;
-        sw.sum_wab[a] += W * sw.pVol[b];
-        sw.rhop_sum[a] += W * pa.pm[b];
-        sw.sum_wab[b] += W * sw.pVol[a];
-        sw.rhop_sum[b] += W * pa.pm[a];
+        const int sa = B.sa[t], sb = B.sb[t];
+        sw.sum_wab[sa] += W * sw.pVol[b];
+        sw.rhop_sum[sa] += W * pa.pm[b];
+        sw.sum_wab[sb] += W * sw.pVol[a];
+        sw.rhop_sum[sb] += W * pa.pm[a];
     }
 }
 
@@ -461,7 +486,7 @@ inline void flush_boundary(Scratch& S, const Extras& x) {
 template <bool i_fluid, bool periodic, bool tensile, bool grads>
 inline void pair_candidates(const IParticle& I, int b, int e, float fourh2, Scratch& S,
                             const Extras& x) {
-    const int nb = cp.nb, i = I.id;
+    const int nb = cp.nb, i = I.id, si = I.slot;
     const float xi = I.x, yi = I.y, zi = I.z;
     PairBuffer& ff = S.ff;
     PairBuffer& fb = S.fb;
@@ -474,6 +499,8 @@ inline void pair_candidates(const IParticle& I, int b, int e, float fourh2, Scra
         const __m512 xi16 = _mm512_set1_ps(xi), yi16 = _mm512_set1_ps(yi), zi16 = _mm512_set1_ps(zi);
         const __m512 lo = _mm512_set1_ps(1e-18f), hi = _mm512_set1_ps(fourh2);
         const __m512i nb16 = _mm512_set1_epi32(nb), i16 = _mm512_set1_epi32(i);
+        const __m512i si16 = _mm512_set1_epi32(si);
+        const __m512i iota = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
         for (int s = b; s < e; s += 16) {
             if (ff.n > cap - 16) flush_fluid<tensile, grads>(I, S, x);
             if (fb.n > cap - 16) flush_boundary<tensile>(S, x);
@@ -492,10 +519,12 @@ inline void pair_candidates(const IParticle& I, int b, int e, float fourh2, Scra
             if (!ok) continue;
             const __m512i js = _mm512_maskz_loadu_epi32(ok, ID + s);
             const __mmask16 jf = _mm512_mask_cmpgt_epi32_mask(ok, js, nb16);
+            const __m512i ss = _mm512_add_epi32(_mm512_set1_epi32(s), iota);
             if constexpr (i_fluid) {
                 if (jf) {
                     const int k = ff.n;
                     _mm512_storeu_si512(ff.b + k, _mm512_maskz_compress_epi32(jf, js));
+                    _mm512_storeu_si512(ff.sb + k, _mm512_maskz_compress_epi32(jf, ss));
                     _mm512_storeu_ps(ff.dx + k, _mm512_maskz_compress_ps(jf, dx));
                     _mm512_storeu_ps(ff.dy + k, _mm512_maskz_compress_ps(jf, dy));
                     _mm512_storeu_ps(ff.dz + k, _mm512_maskz_compress_ps(jf, dz));
@@ -507,6 +536,8 @@ inline void pair_candidates(const IParticle& I, int b, int e, float fourh2, Scra
                     const int k = fb.n;
                     _mm512_storeu_si512(fb.a + k, _mm512_maskz_compress_epi32(jb, i16));
                     _mm512_storeu_si512(fb.b + k, _mm512_maskz_compress_epi32(jb, js));
+                    _mm512_storeu_si512(fb.sa + k, _mm512_maskz_compress_epi32(jb, si16));
+                    _mm512_storeu_si512(fb.sb + k, _mm512_maskz_compress_epi32(jb, ss));
                     _mm512_storeu_ps(fb.dx + k, _mm512_maskz_compress_ps(jb, dx));
                     _mm512_storeu_ps(fb.dy + k, _mm512_maskz_compress_ps(jb, dy));
                     _mm512_storeu_ps(fb.dz + k, _mm512_maskz_compress_ps(jb, dz));
@@ -518,6 +549,8 @@ inline void pair_candidates(const IParticle& I, int b, int e, float fourh2, Scra
                     const int k = fb.n;
                     _mm512_storeu_si512(fb.a + k, _mm512_maskz_compress_epi32(jf, js));
                     _mm512_storeu_si512(fb.b + k, _mm512_maskz_compress_epi32(jf, i16));
+                    _mm512_storeu_si512(fb.sa + k, _mm512_maskz_compress_epi32(jf, ss));
+                    _mm512_storeu_si512(fb.sb + k, _mm512_maskz_compress_epi32(jf, si16));
                     _mm512_storeu_ps(fb.dx + k, _mm512_maskz_compress_ps(jf, dx));
                     _mm512_storeu_ps(fb.dy + k, _mm512_maskz_compress_ps(jf, dy));
                     _mm512_storeu_ps(fb.dz + k, _mm512_maskz_compress_ps(jf, dz));
@@ -547,13 +580,16 @@ inline void pair_candidates(const IParticle& I, int b, int e, float fourh2, Scra
         if (i_fluid && jfluid) {
             const int k = ff.n++;
             ff.b[k] = j;
+            ff.sb[k] = s;
             ff.dx[k] = dx, ff.dy[k] = dy, ff.dz[k] = dz, ff.rr2[k] = rr2;
         } else {
             const int k = fb.n++;
             if (i_fluid) {
                 fb.a[k] = i, fb.b[k] = j;
+                fb.sa[k] = si, fb.sb[k] = s;
             } else {
                 fb.a[k] = j, fb.b[k] = i;
+                fb.sa[k] = s, fb.sb[k] = si;
                 dx = -dx, dy = -dy, dz = -dz;
             }
             fb.dx[k] = dx, fb.dy[k] = dy, fb.dz[k] = dz, fb.rr2[k] = rr2;
@@ -597,7 +633,7 @@ void pair_cell_sweep(int ic, int ix, int iy, int iz, Scratch& S, const Extras& x
     const float fourh2 = kn.fourh2[1];
     const int nb = cp.nb;
     for (int s = first_slot(ic), e = first_slot(ic + 1); s < e; ++s) {
-        const IParticle I = load_i(cc.id[s]);
+        const IParticle I = load_i(s);
         const bool fluid = I.id > nb;
         S.s = ISums{};
         S.ff.n = S.fb.n = 0;
@@ -613,7 +649,7 @@ void pair_cell_sweep(int ic, int ix, int iy, int iz, Scratch& S, const Extras& x
         flush_fluid<tensile, grads>(I, S, x);
         flush_boundary<tensile>(S, x);
         if (!fluid) continue;
-        const int i = I.id;
+        const int i = s;  // sums by slot
         const ISums& t = S.s;
         sw.ax[i] += t.ax;
         sw.ay[i] += t.ay;
@@ -639,8 +675,21 @@ void pair_cell_sweep(int ic, int ix, int iy, int iz, Scratch& S, const Extras& x
     }
 }
 
-// The cell-ordered copy of the listed particles.
-void copy_cells() {
+// Sums of the sweep, kept by slot while it runs.
+template <class F>
+void for_each_sum(const Extras& x, F&& f) {
+    for (float* a : {sw.ax, sw.ay, sw.az, sw.ar, sw.aTE, sw.ux, sw.vx, sw.wx}) f(a);
+    if (x.grads)
+        for (float* a : {sw.dudx, sw.dudy, sw.dudz, sw.dvdx, sw.dvdy, sw.dvdz, sw.dwdx, sw.dwdy, sw.dwdz})
+            f(a);
+    if (x.shep) f(sw.sum_wab), f(sw.rhop_sum);
+    if (x.vort)
+        for (float* a : {sw.vor_vz, sw.vor_wy, sw.vor_wx, sw.vor_uz, sw.vor_uy, sw.vor_vx}) f(a);
+}
+
+// The cell-ordered copy of the listed particles and their fields, and the
+// sums by slot set to zero.
+void copy_cells(const Extras& x) {
     const int nct = gr.nct;
     int run = 0;
     for (int c = 1; c <= nct; ++c) {
@@ -650,6 +699,7 @@ void copy_cells() {
     }
     cc.cstart[nct] = run;
     cc.n = run;
+    const bool stresses = viscosity_stresses, tensile = x.tensile;
 #pragma omp parallel for schedule(static) num_threads(threads_in_use)
     for (int c = 1; c <= nct; ++c) {
         int s = cc.cstart[c - 1];
@@ -662,10 +712,59 @@ void copy_cells() {
                 cc.y[s] = pa.yp[i];
                 cc.z[s] = pa.zp[i];
                 cc.id[s] = i;
+                cc.u[s] = pa.up[i];
+                cc.v[s] = pa.vp[i];
+                cc.w[s] = pa.wp[i];
+                cc.rho[s] = pa.rhop[i];
+                cc.pr[s] = sw.pr[i];
+                cc.cs[s] = pa.cs[i];
+                cc.pm[s] = pa.pm[i];
+                cc.vol[s] = sw.pVol[i];
+                if (tensile) cc.rt[s] = tensile_share(pa.p[i], sw.pr[i]);
+                if (stresses) {
+                    cc.txx[s] = sw.tau_xx[i];
+                    cc.txy[s] = sw.tau_xy[i];
+                    cc.txz[s] = sw.tau_xz[i];
+                    cc.tyy[s] = sw.tau_yy[i];
+                    cc.tyz[s] = sw.tau_yz[i];
+                    cc.tzz[s] = sw.tau_zz[i];
+                }
                 ++s;
             }
         }
     }
+    // slot n: particle 0, which fills the unused lanes
+    const int z = run;
+    cc.id[z] = 0;
+    cc.x[z] = cc.y[z] = cc.z[z] = 0.0f;
+    cc.u[z] = cc.v[z] = cc.w[z] = cc.pr[z] = cc.rt[z] = cc.cs[z] = cc.pm[z] = cc.vol[z] = 0.0f;
+    cc.txx[z] = cc.txy[z] = cc.txz[z] = cc.tyy[z] = cc.tyz[z] = cc.tzz[z] = 0.0f;
+    cc.rho[z] = cp.rho0;
+    for_each_sum(x, [&](float* a) {
+#pragma omp parallel for simd schedule(static) num_threads(threads_in_use)
+        for (int k = 0; k < run; ++k) a[k] = 0.0f;
+    });
+}
+
+// The sums by slot put back in particle order; particles without a slot
+// (not listed), and boundary particles below nstart, get zero.
+void sums_to_particles(const Extras& x) {
+    const int n0 = cp.nstart, np = cp.np, n = cc.n;
+    float* t = cc.spare;
+    for_each_sum(x, [&](float* a) {
+#pragma omp parallel num_threads(threads_in_use)
+        {
+#pragma omp for simd schedule(static)
+            for (int i = 0; i <= np; ++i) t[i] = 0.0f;
+#pragma omp for schedule(static)
+            for (int k = 0; k < n; ++k) {
+                const int i = cc.id[k];
+                if (i >= n0) t[i] = a[k];
+            }
+#pragma omp for simd schedule(static)
+            for (int i = 0; i <= np; ++i) a[i] = t[i];
+        }
+    });
 }
 
 // Non-empty cells by colour: 0..17 the stencil (x and y modulo 3, z modulo
@@ -731,10 +830,10 @@ void sweep_all(const Extras& x, bool periodic) {
 
 namespace {
 
-// Per-particle quantities of the sweep, and its sums reset.
-void prepare_sweep() {
+// Per-particle quantities of the sweep; the sums it does not form this
+// time are zero.
+void prepare_sweep(const Extras& x) {
     const int n0 = cp.nstart, np = cp.np;
-    const bool vort = dr.ipoute == 1;
 #pragma omp parallel for simd schedule(static) num_threads(threads_in_use)
     for (int i = n0; i <= np; ++i) {
         const float rho = pa.rhop[i];
@@ -742,41 +841,24 @@ void prepare_sweep() {
         const float r = rho / cp.rho0;
         pa.cs[i] = cp.cs0 * ((r * r) * r);
         sw.pVol[i] = pa.pm[i] / rho;
-        sw.ax[i] = 0.0f;
-        sw.ay[i] = 0.0f;
-        sw.az[i] = 0.0f;
-        sw.ar[i] = 0.0f;
-        sw.ux[i] = 0.0f;
-        sw.vx[i] = 0.0f;
-        sw.wx[i] = 0.0f;
-        sw.aTE[i] = 0.0f;
-        sw.dudx[i] = 0.0f;
-        sw.dudy[i] = 0.0f;
-        sw.dudz[i] = 0.0f;
-        sw.dvdx[i] = 0.0f;
-        sw.dvdy[i] = 0.0f;
-        sw.dvdz[i] = 0.0f;
-        sw.dwdx[i] = 0.0f;
-        sw.dwdy[i] = 0.0f;
-        sw.dwdz[i] = 0.0f;
-        sw.sum_wab[i] = 0.0f;
-        sw.rhop_sum[i] = 0.0f;
     }
-    if (vort) {
+    if (!x.grads) {
 #pragma omp parallel for simd schedule(static) num_threads(threads_in_use)
         for (int i = n0; i <= np; ++i) {
-            sw.vor_vz[i] = 0.0f;
-            sw.vor_wy[i] = 0.0f;
-            sw.vor_wx[i] = 0.0f;
-            sw.vor_uz[i] = 0.0f;
-            sw.vor_uy[i] = 0.0f;
-            sw.vor_vx[i] = 0.0f;
-            pa.vort_x[i] = 0.0f;
-            pa.vort_y[i] = 0.0f;
-            pa.vort_z[i] = 0.0f;
+            sw.dudx[i] = sw.dudy[i] = sw.dudz[i] = 0.0f;
+            sw.dvdx[i] = sw.dvdy[i] = sw.dvdz[i] = 0.0f;
+            sw.dwdx[i] = sw.dwdy[i] = sw.dwdz[i] = 0.0f;
         }
     }
-    // particle 0 fills the unused lanes of the pair loops
+    if (!x.shep) {
+#pragma omp parallel for simd schedule(static) num_threads(threads_in_use)
+        for (int i = n0; i <= np; ++i) sw.sum_wab[i] = sw.rhop_sum[i] = 0.0f;
+    }
+    if (x.vort) {
+#pragma omp parallel for simd schedule(static) num_threads(threads_in_use)
+        for (int i = n0; i <= np; ++i) pa.vort_x[i] = pa.vort_y[i] = pa.vort_z[i] = 0.0f;
+    }
+    // particle 0 fills the unused lanes of the boundary pair loops
     pa.pm[0] = 0.0f;
     pa.rhop[0] = cp.rho0;
     pa.p[0] = pa.cs[0] = pa.up[0] = pa.vp[0] = pa.wp[0] = 0.0f;
@@ -812,28 +894,33 @@ void ac_3D() {
     Extras x{viscosity_gradients, dr.ipoute == 1, shepard_due_3D(), kernel_tensile, xt.diffusion, false};
     {
         PhaseTimer t(ph_sweep_setup);
-        prepare_sweep();
-        copy_cells();
+        prepare_sweep(x);
+        copy_cells(x);
         colour_cells(periodic);
     }
     {
         PhaseTimer t(ph_sweep);
         // Dynamic boundaries: before the first sweep of a run, a pass that only
-        // gives the wall particles the pressure of the water beside them.
+        // gives the wall particles the pressure of the water beside them (its
+        // sums in particle order).
         if (cp.i_BC_kind == 2 && cp.nb >= 1 && !xt.walls_set) {
             Extras g = x;
             g.gather = true;
             g.vort = g.shep = false;
+#pragma omp parallel for simd schedule(static) num_threads(threads_in_use)
+            for (int i = 0; i <= np; ++i) sw.ux[i] = sw.vx[i] = 0.0f;
             walk_cells(g, periodic);
             xt.walls_set = true;
             set_wall_densities();
             par::refresh_ghosts();
-            prepare_sweep();
+            prepare_sweep(x);
+            copy_cells(x);
         }
         walk_cells(x, periodic);
     }
 
     PhaseTimer t(ph_closing);
+    sums_to_particles(x);
 #pragma omp parallel for simd schedule(static) num_threads(threads_in_use)
     for (int i = n0; i <= np; ++i) {
         pa.dudt[i] = sw.ax[i];

@@ -129,14 +129,22 @@ struct SweepWork {
     }
 };
 
-// The interaction sweep's copy of the listed particles in cell order (per
-// cell its boundary run, then its fluid run, each in list order): slots
-// 0..n-1, cell c holding slots cstart[c-1] .. cstart[c]-1, so that a row of
-// cells along x is one run of slots; and the non-empty cells by colour
-// (cells: the stencil, colours 0..17; pcells: the periodic pass, 18..26).
+// [scratch] The interaction sweep's copy of the listed particles in cell
+// order (per cell its boundary run, then its fluid run, each in list
+// order): slots 0..n-1, cell c holding slots cstart[c-1] .. cstart[c]-1, so
+// that a row of cells along x is one run of slots; and the non-empty cells
+// by colour (cells: the stencil, colours 0..17; pcells: the periodic pass,
+// 18..26). Per slot the fields its pairs read: velocity, density, p/rho^2,
+// the tensile share, sound speed, mass, volume and SPS stresses tau/rho.
+// Slot n is a particle without mass, volume, pressure or velocity that
+// fills the unused lanes of the pair loops. During the sweep the sums of
+// SweepWork are kept by slot; `spare` puts them back in particle order.
 struct SlotCopy {
     float *x, *y, *z;
     int* id;
+    float *u, *v, *w, *rho, *pr, *rt, *cs, *pm, *vol;
+    float *txx, *txy, *txz, *tyy, *tyz, *tzz;
+    float* spare;
     int* cstart;
     int *cells, *pcells;
     int colour_begin[27], colour_end[27];
@@ -148,6 +156,22 @@ struct SlotCopy {
         f(y, Rows::slots, "slot y");
         f(z, Rows::slots, "slot z");
         f(id, Rows::slots, "slot particle");
+        f(u, Rows::slots, "slot u");
+        f(v, Rows::slots, "slot v");
+        f(w, Rows::slots, "slot w");
+        f(rho, Rows::slots, "slot rho");
+        f(pr, Rows::slots, "slot pr");
+        f(rt, Rows::slots, "slot tensile share");
+        f(cs, Rows::slots, "slot cs");
+        f(pm, Rows::slots, "slot pm");
+        f(vol, Rows::slots, "slot volume");
+        f(txx, Rows::slots, "slot tau_xx");
+        f(txy, Rows::slots, "slot tau_xy");
+        f(txz, Rows::slots, "slot tau_xz");
+        f(tyy, Rows::slots, "slot tau_yy");
+        f(tyz, Rows::slots, "slot tau_yz");
+        f(tzz, Rows::slots, "slot tau_zz");
+        f(spare, Rows::slots, "sums in particle order");
         f(cstart, Rows::cells, "cell first slot");
         f(cells, Rows::cells, "cells by colour");
         f(pcells, Rows::cells, "periodic cells by colour");

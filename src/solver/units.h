@@ -38,12 +38,18 @@ void MonaghanBC_3D(int a, int b, float dx, float dy, float dz, float dot, float 
 // ---- variant entry points ----
 // Quantities of one pair (i, j) that passed the support test, shared by all
 // its terms. Pair vectors are i minus j; the kernel gradient is taken at i.
+// The masses and, for a viscous term with viscosity_stresses, the sums of
+// the two particles' SPS stresses tau/rho are carried here: the viscous term
+// reads no table (the sweep takes them from its cell-ordered copies). i and
+// j are particle numbers; the boundary model reads its tables by them.
 struct PairQ {
     int i, j, k;
     float dx, dy, dz, rr2;
     float du, dv, dw;
     float Wab, frx, fry, frz;
     float rhobar, rhoinv, cbar, dot, dvfr, pcorr;
+    float pmi, pmj;
+    float txx, txy, txz, tyy, tyz, tzz;
 };
 
 // Kernel unit: the kernel value and its gradient at i, W and F*(dx, dy, dz),
@@ -67,6 +73,8 @@ struct ViscousPair {
 ViscousPair viscosity_3D(const PairQ& q);
 // The closing unit of this viscous term reads the velocity-gradient sums.
 extern const bool viscosity_gradients;
+// The viscous term reads the summed stresses of PairQ.
+extern const bool viscosity_stresses;
 
 // Boundary-model pair unit: what a fluid particle a and a boundary particle
 // b receive from their pair, q taken from a (q.i = a, q.j = b): a's

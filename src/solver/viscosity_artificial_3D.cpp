@@ -19,7 +19,7 @@ ViscousPair viscosity_3D(const PairQ& q) {
     // rhoinv = 1/rhobar: no second division
     const float Pi = -(cp.viscos_val * q.cbar * mu) * q.rhoinv;
     const float fx = Pi * q.frx, fy = Pi * q.fry, fz = Pi * q.frz;
-    const float mi = pa.pm[q.i], mj = pa.pm[q.j];
+    const float mi = q.pmi, mj = q.pmj;
     v.ai[0][0] = -(mj * fx);
     v.ai[0][1] = -(mj * fy);
     v.ai[0][2] = -(mj * fz);
@@ -31,6 +31,7 @@ ViscousPair viscosity_3D(const PairQ& q) {
 }
 
 extern const bool viscosity_gradients = false;
+extern const bool viscosity_stresses = false;
 
 const LinkedUnit linked_viscosity = {"viscosity_artificial_3D", "i_visc", [](int v) { return v == 1; }};
 

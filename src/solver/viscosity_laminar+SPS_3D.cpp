@@ -8,19 +8,18 @@
 namespace sol {
 
 ViscousPair viscosity_3D(const PairQ& q) {
-    const int i = q.i, j = q.j;
     const float frx = q.frx, fry = q.fry, frz = q.frz;
     const float du = q.du, dv = q.dv, dw = q.dw;
-    const float pmi = pa.pm[i], pmj = pa.pm[j];
+    const float pmi = q.pmi, pmj = q.pmj;
     ViscousPair v;
 
-    // stress term
-    const float txx = sw.tau_xx[i] + sw.tau_xx[j];
-    const float txy = sw.tau_xy[i] + sw.tau_xy[j];
-    const float txz = sw.tau_xz[i] + sw.tau_xz[j];
-    const float tyy = sw.tau_yy[i] + sw.tau_yy[j];
-    const float tyz = sw.tau_yz[i] + sw.tau_yz[j];
-    const float tzz = sw.tau_zz[i] + sw.tau_zz[j];
+    // stress term (the sum of both particles' tau/rho)
+    const float txx = q.txx;
+    const float txy = q.txy;
+    const float txz = q.txz;
+    const float tyy = q.tyy;
+    const float tyz = q.tyz;
+    const float tzz = q.tzz;
     const float sx = txx * frx + txy * fry + txz * frz;
     const float sy = txy * frx + tyy * fry + tyz * frz;
     const float sz = txz * frx + tyz * fry + tzz * frz;
@@ -47,6 +46,7 @@ ViscousPair viscosity_3D(const PairQ& q) {
 }
 
 extern const bool viscosity_gradients = true;
+extern const bool viscosity_stresses = true;
 
 const LinkedUnit linked_viscosity = {"viscosity_laminar+SPS_3D", "i_visc", [](int v) { return v != 1 && v != 2; }};
 

@@ -11,7 +11,7 @@ ViscousPair viscosity_3D(const PairQ& q) {
     ViscousPair v;
     const float L = (cp.viscos_val * 2.0f * q.rhoinv) *
                     (((q.frx * q.dx + q.fry * q.dy) + q.frz * q.dz) / (cp.eta2 + q.rr2));
-    const float mjL = pa.pm[q.j] * L, miL = L * pa.pm[q.i];
+    const float mjL = q.pmj * L, miL = L * q.pmi;
     v.ai[0][0] = mjL * q.du;
     v.ai[0][1] = mjL * q.dv;
     v.ai[0][2] = mjL * q.dw;
@@ -24,6 +24,7 @@ ViscousPair viscosity_3D(const PairQ& q) {
 }
 
 extern const bool viscosity_gradients = false;
+extern const bool viscosity_stresses = false;
 
 const LinkedUnit linked_viscosity = {"viscosity_laminar_3D", "i_visc", [](int v) { return v == 2; }};
 

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "core_fixture.h"
+#include "solver/pair_fields.h"
 
 using namespace coretest;
 
@@ -92,6 +93,7 @@ TEST_P(ViscousPairTerm, LaminarAndStressTermsAndTheirEnergy) {
     q.frx = -400.0f;
     q.rhoinv = 2.0f / (1000.0f + 1020.0f);
     q.dot = dx * du;
+    pair_fields(q);
     const ViscousPair v = viscosity_3D(q);
     for (int t = 0; t < 2; ++t) {
         sw.ax[1] += v.ai[t][0], sw.ay[1] += v.ai[t][1];

@@ -35,6 +35,7 @@ KernelValue kernel_3D(float dx, float dy, float dz, float, int) {
 
 extern const bool kernel_tensile = true;
 extern const bool viscosity_gradients = false;
+extern const bool viscosity_stresses = false;
 
 // Lanes past the last pair of a vector hold particle 0: not a pair.
 ViscousPair viscosity_3D(const PairQ& q) {

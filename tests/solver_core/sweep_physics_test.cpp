@@ -194,9 +194,9 @@ TEST_P(WallPair, OnlyTheFluidParticleIsPushedAndNoDensityRate) {
         bg.xt1[b] = 1.0f;
         bg.yt2[b] = 1.0f;
         bg.dist1m[b] = bg.dist1p[b] = bg.dist2m[b] = bg.dist2p[b] = dp;
-        pa.drhodt[b] = 5.0f;  // boundary values the sweep must not touch
+        pa.drhodt[b] = 5.0f;  // boundary rates the sweep must not touch
         pa.dwdt[b] = 6.0f;
-        sw.az[b] = 8.0f;
+        sw.az[b] = 8.0f;  // and sums it must leave without a share
         sw.ar[b] = 9.0f;
     }
     sweep();
@@ -207,8 +207,8 @@ TEST_P(WallPair, OnlyTheFluidParticleIsPushedAndNoDensityRate) {
     EXPECT_EQ(pa.drhodt[4], 0.0f);
     EXPECT_EQ(pa.drhodt[1], 5.0f);
     EXPECT_EQ(pa.dwdt[1], 6.0f);
-    EXPECT_EQ(sw.az[1], 8.0f);
-    EXPECT_EQ(sw.ar[1], 9.0f);
+    EXPECT_EQ(sw.az[1], 0.0f);
+    EXPECT_EQ(sw.ar[1], 0.0f);
     EXPECT_EQ(pa.p[1], 0.0f);
     EXPECT_EQ(pa.rhop[1], 1000.0f);
     // the force equals the boundary unit's for this pair

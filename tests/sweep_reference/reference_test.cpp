@@ -16,6 +16,7 @@
 #include "solver/eos.h"
 #include "solver/grid_setup.h"
 #include "solver/kernel_tables.h"
+#include "solver/pair_fields.h"
 #include "solver/state.h"
 #include "solver/units.h"
 
@@ -152,6 +153,7 @@ PairQ pair_of(int i, int j, float dx, float dy, float dz) {
         pcorr += (share(i) + share(j)) * (t * t) * (t * t);
     }
     q.pcorr = pcorr;
+    pair_fields(q);
     return q;
 }
 

@@ -8,6 +8,7 @@
 
 #include "solver/eos.h"
 #include "solver/kernel_tables.h"
+#include "solver/pair_fields.h"
 #include "solver/state.h"
 #include "solver/units.h"
 
@@ -65,6 +66,7 @@ protected:
         q.dot = q.dx * q.du + q.dy * q.dv + q.dz * q.dw;
         q.dvfr = q.du * q.frx + q.dv * q.fry + q.dw * q.frz;
         q.pcorr = sw.pr[a] + sw.pr[b];
+        pair_fields(q);
         return q;
     }
 };

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "solver/state.h"
+#include "solver/pair_fields.h"
 #include "solver/units.h"
 
 namespace {
@@ -23,6 +24,7 @@ PairQ pair_of(int i, int j, float dx, float dy, float dz, float du, float dv, fl
     q.frx = fx, q.fry = fy, q.frz = fz;
     q.cbar = cbar, q.rhoinv = rhoinv, q.rhobar = 1.0f / rhoinv;
     q.dot = dx * du + dy * dv + dz * dw;
+    pair_fields(q);
     return q;
 }
 
