@@ -648,7 +648,8 @@ void pair_cell_sweep(int ic, int ix, int iy, int iz, Scratch& S, const Extras& x
         }
         flush_fluid<tensile, grads>(I, S, x);
         flush_boundary<tensile>(S, x);
-        if (!fluid) continue;
+        // (the gathering pass keeps its sums in particle order)
+        if (!fluid || x.gather) continue;
         const int i = s;  // sums by slot
         const ISums& t = S.s;
         sw.ax[i] += t.ax;

@@ -5,7 +5,9 @@
 // model of this program called one pair at a time, sums kept in double.
 // Each rate must agree within 16 float ulps of the sum of the magnitudes
 // of its terms. The sweep must also give bit-identical rates on 1, 2, 3 and
-// 8 threads.
+// 8 threads. With the solver's kernel and viscous term, one cloud runs with
+// the extension terms of SETTINGS on: density diffusion, and under dynamic
+// boundaries the kajtar wall force.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -14,6 +16,7 @@
 #include <vector>
 
 #include "solver/eos.h"
+#include "solver/extensions.h"
 #include "solver/grid_setup.h"
 #include "solver/kernel_tables.h"
 #include "solver/pair_fields.h"
@@ -209,6 +212,13 @@ Ref reference(bool periodic) {
                     R.add(c, 8 + 3 * k + l, -dv[k] * sw.pVol[a] * fr[l]);
                 }
             }
+            if (xt.diffusion) {
+                const float F = density_diffusion_pair(pa.rhop[a], pa.rhop[c], q.dz,
+                                                       q.dx * q.frx + q.dy * q.fry + q.dz * q.frz,
+                                                       q.rr2, cp.eta2, xt);
+                R.add(a, 3, double(F) * sw.pVol[c]);
+                R.add(c, 3, -double(F) * sw.pVol[a]);
+            }
             const double e = 0.5 * q.pcorr * q.dvfr + v.e;
             R.add(a, 4, e * pmc), R.add(c, 4, e * pma);
             R.add(a, 3, pmc * q.dvfr), R.add(c, 3, pma * q.dvfr);
@@ -235,15 +245,28 @@ void sweep(int n) {
 }
 
 struct Case {
-    bool periodic, repulsive;
+    bool periodic, repulsive, extensions;
 };
 
 class SweepReference : public testing::TestWithParam<Case> {};
 
 TEST_P(SweepReference, RatesAgreeWithTheScalarFormulasAndDoNotDependOnThreads) {
     const Case c = GetParam();
+    struct Extensions {  // the SETTINGS keys of the extension terms, for this test only
+        explicit Extensions(bool on, bool repulsive) {
+            if (!on) return;
+            density_diffusion_setting.parse("0.1");
+            if (!repulsive) wall_force_setting.parse("kajtar");
+        }
+        ~Extensions() {
+            density_diffusion_setting.reset();
+            wall_force_setting.reset();
+        }
+    } extensions(c.extensions, c.repulsive);
     random_cloud(c.repulsive ? 3u : 4u, c.periodic, c.repulsive);
     sweep(1);
+    ASSERT_EQ(xt.diffusion, c.extensions);
+    ASSERT_EQ(xt.kajtar, c.extensions && !c.repulsive);
     const Ref R = reference(c.periodic);
 
     // a few roundings per term (fused or not), and those of the sum
@@ -279,10 +302,16 @@ TEST_P(SweepReference, RatesAgreeWithTheScalarFormulasAndDoNotDependOnThreads) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Clouds, SweepReference,
-                         testing::Values(Case{false, FM_BC == 1}, Case{true, FM_BC == 1}),
+                         testing::Values(Case{false, FM_BC == 1, false}, Case{true, FM_BC == 1, false}
+#if FM_EXTENSIONS
+                                         ,
+                                         Case{false, FM_BC == 1, true}
+#endif
+                                         ),
                          [](const auto& info) {
                              return std::string(info.param.repulsive ? "Repulsive" : "Dynamic") +
-                                    (info.param.periodic ? "PeriodicY" : "Walls");
+                                    (info.param.periodic ? "PeriodicY" : "Walls") +
+                                    (info.param.extensions ? "WithExtensions" : "");
                          });
 
 }  // namespace
