@@ -51,7 +51,9 @@ constexpr int cap = 256;
 struct PairBuffer {
     alignas(64) int a[cap], b[cap];
     alignas(64) int sa[cap], sb[cap];
+    alignas(64) int lj[cap];  // fluid-fluid: the partner's record in LocalSums
     alignas(64) float dx[cap], dy[cap], dz[cap], rr2[cap];
+    alignas(64) float f[16][cap];  // fluid-fluid: the partner's SlotFields, field by field
     int n;
 };
 
@@ -69,10 +71,11 @@ struct IParticle {
 };
 
 inline IParticle load_i(int s) {
-    return {cc.id[s], s,       cc.x[s],   cc.y[s],   cc.z[s],   cc.u[s],   cc.v[s],
-            cc.w[s],  cc.rho[s], cc.pr[s], cc.rt[s], cc.cs[s], cc.pm[s], cc.vol[s],
-            cc.txx[s], cc.txy[s], cc.txz[s], cc.tyy[s], cc.tyz[s], cc.tzz[s]};
+    const SlotFields& f = cc.fields[s];
+    return {cc.id[s], s,     cc.x[s], cc.y[s], cc.z[s], f.u,   f.v,   f.w,   f.rho,  f.pr,
+            f.rt,     f.cs,  f.pm,    f.vol,   f.txx,   f.txy, f.txz, f.tyy, f.tyz, f.tzz};
 }
+
 
 // Sums of particle i over its pairs.
 struct ISums {
@@ -109,13 +112,168 @@ inline float lane_sum(const float* a, int m) {
     return s;
 }
 
-// Everything one thread needs for one particle i.
+// The partners' shares of the fluid-fluid rates of one cell, one record of
+// 16 sums per partner slot (ax, ay, az, ar, aTE, ux, vx, wx and the first
+// eight velocity gradients; the ninth in g9), added to the sums by slot once
+// the cell is done: the shares of a pair buffer are added in whole vectors
+// to records in cache. The records cover the runs of slots the cell's pairs
+// reach (run q: slots b[q] .. b[q] + len[q] - 1 in records off[q] ...); a
+// cell that reaches more slots than the records hold adds its shares
+// directly (on = false).
+constexpr int lcap = 2048;
+struct LocalSums {
+    alignas(64) float r[lcap][16];
+    alignas(64) float g9[lcap];
+    int b[6], off[6], len[6];
+    int nr, n;
+    bool on;
+};
+
+// Everything one thread needs for one cell.
 struct Scratch {
     PairBuffer ff, fb;
     JShares js;
     ISums s;
+    LocalSums L;
     float vmax;
 };
+
+#if defined(__AVX512F__)
+// r[k] becomes the k-th column of the 16 x 16 matrix whose rows are r.
+inline void transpose16(__m512 r[16]) {
+    __m512 t[16];
+    for (int i = 0; i < 8; ++i) {
+        t[2 * i] = _mm512_unpacklo_ps(r[2 * i], r[2 * i + 1]);
+        t[2 * i + 1] = _mm512_unpackhi_ps(r[2 * i], r[2 * i + 1]);
+    }
+    auto lo = [](__m512 a, __m512 b) {
+        return _mm512_castpd_ps(_mm512_unpacklo_pd(_mm512_castps_pd(a), _mm512_castps_pd(b)));
+    };
+    auto hi = [](__m512 a, __m512 b) {
+        return _mm512_castpd_ps(_mm512_unpackhi_pd(_mm512_castps_pd(a), _mm512_castps_pd(b)));
+    };
+    for (int i = 0; i < 4; ++i) {
+        r[4 * i] = lo(t[4 * i], t[4 * i + 2]);
+        r[4 * i + 1] = hi(t[4 * i], t[4 * i + 2]);
+        r[4 * i + 2] = lo(t[4 * i + 1], t[4 * i + 3]);
+        r[4 * i + 3] = hi(t[4 * i + 1], t[4 * i + 3]);
+    }
+    for (int i = 0; i < 2; ++i)
+        for (int k = 0; k < 4; ++k) {
+            t[8 * i + k] = _mm512_shuffle_f32x4(r[8 * i + k], r[8 * i + 4 + k], 0x88);
+            t[8 * i + 4 + k] = _mm512_shuffle_f32x4(r[8 * i + k], r[8 * i + 4 + k], 0xdd);
+        }
+    for (int k = 0; k < 8; ++k) {
+        r[k] = _mm512_shuffle_f32x4(t[k], t[8 + k], 0x88);
+        r[8 + k] = _mm512_shuffle_f32x4(t[k], t[8 + k], 0xdd);
+    }
+}
+#endif
+
+// The fields of the partners of a padded buffer of m pairs, B.f[k][t] the
+// k-th field of SlotFields for pair t: 16 records read whole and turned
+// into 16 vectors of one field each.
+inline void fetch_fields(PairBuffer& B, int m) {
+#if defined(__AVX512F__)
+    for (int t0 = 0; t0 < m; t0 += 16) {
+        __m512 v[16];
+        for (int k = 0; k < 16; ++k) v[k] = _mm512_load_ps(&cc.fields[B.sb[t0 + k]].u);
+        transpose16(v);
+        for (int k = 0; k < 16; ++k) _mm512_store_ps(B.f[k] + t0, v[k]);
+    }
+#else
+    for (int t = 0; t < m; ++t) {
+        const float* r = &cc.fields[B.sb[t]].u;
+        for (int k = 0; k < 16; ++k) B.f[k][t] = r[k];
+    }
+#endif
+}
+
+// lane_sum of each of the nk <= 16 arrays a[k] into out[k]: the vector
+// sums of all arrays turned into vectors of one lane each and added lane
+// after lane, which is the order of lane_sum.
+inline void lane_sums(const float* const* a, int nk, int m, float* out) {
+#if defined(__AVX512F__)
+    __m512 v[16];
+    for (int k = 0; k < 16; ++k) {
+        v[k] = _mm512_setzero_ps();
+        if (k < nk)
+            for (int t = 0; t < m; t += 16) v[k] = _mm512_add_ps(v[k], _mm512_load_ps(a[k] + t));
+    }
+    transpose16(v);
+    __m512 s = _mm512_setzero_ps();
+    for (int l = 0; l < 16; ++l) s = _mm512_add_ps(s, v[l]);
+    alignas(64) float r[16];
+    _mm512_store_ps(r, s);
+    for (int k = 0; k < nk; ++k) out[k] = r[k];
+#else
+    for (int k = 0; k < nk; ++k) out[k] = lane_sum(a[k], m);
+#endif
+}
+
+// The shares of the n partners of buffer B added to their records.
+template <bool grads>
+inline void shares_to_records(const PairBuffer& B, const JShares& J, int n, LocalSums& L) {
+#if defined(__AVX512F__)
+    for (int t0 = 0; t0 < n; t0 += 16) {
+        __m512 v[16];
+        const float* f[8] = {J.ax, J.ay, J.az, J.ar, J.te, J.ux, J.vx, J.wx};
+        for (int k = 0; k < 8; ++k) v[k] = _mm512_load_ps(f[k] + t0);
+        for (int k = 0; k < 8; ++k) v[8 + k] = grads ? _mm512_load_ps(J.g[k] + t0) : _mm512_setzero_ps();
+        transpose16(v);
+        const int c = n - t0 < 16 ? n - t0 : 16;
+        for (int k = 0; k < c; ++k) {
+            float* rec = L.r[B.lj[t0 + k]];
+            _mm512_store_ps(rec, _mm512_add_ps(_mm512_load_ps(rec), v[k]));
+        }
+        if constexpr (grads)
+            for (int k = 0; k < c; ++k) L.g9[B.lj[t0 + k]] += J.g[8][t0 + k];
+    }
+#else
+    for (int t = 0; t < n; ++t) {
+        float* rec = L.r[B.lj[t]];
+        rec[0] += J.ax[t], rec[1] += J.ay[t], rec[2] += J.az[t], rec[3] += J.ar[t];
+        rec[4] += J.te[t], rec[5] += J.ux[t], rec[6] += J.vx[t], rec[7] += J.wx[t];
+        if constexpr (grads) {
+            for (int k = 0; k < 8; ++k) rec[8 + k] += J.g[k][t];
+            L.g9[B.lj[t]] += J.g[8][t];
+        }
+    }
+#endif
+}
+
+// The records of one cell added to the sums by slot.
+template <bool grads>
+inline void records_to_sums(const LocalSums& L) {
+    float* f[17] = {sw.ax,   sw.ay,   sw.az,   sw.ar,   sw.aTE,  sw.ux,   sw.vx,   sw.wx,  sw.dudx,
+                    sw.dudy, sw.dudz, sw.dvdx, sw.dvdy, sw.dvdz, sw.dwdx, sw.dwdy, sw.dwdz};
+    const int nf = grads ? 16 : 8;
+    for (int q = 0; q < L.nr; ++q) {
+        const int b = L.b[q], off = L.off[q], len = L.len[q];
+#if defined(__AVX512F__)
+        for (int k0 = 0; k0 < len; k0 += 16) {
+            const int c = len - k0 < 16 ? len - k0 : 16;
+            const __mmask16 m = c == 16 ? __mmask16(0xFFFF) : __mmask16((1u << c) - 1u);
+            __m512 v[16];
+            for (int k = 0; k < 16; ++k) v[k] = _mm512_load_ps(L.r[off + k0 + (k < c ? k : 0)]);
+            transpose16(v);
+            const int s = b + k0;
+            for (int g = 0; g < nf; ++g)
+                _mm512_mask_storeu_ps(f[g] + s, m, _mm512_add_ps(_mm512_maskz_loadu_ps(m, f[g] + s), v[g]));
+            if constexpr (grads)
+                _mm512_mask_storeu_ps(f[16] + s, m,
+                                      _mm512_add_ps(_mm512_maskz_loadu_ps(m, f[16] + s),
+                                                    _mm512_maskz_loadu_ps(m, L.g9 + off + k0)));
+        }
+#else
+        for (int k = 0; k < len; ++k) {
+            const float* rec = L.r[off + k];
+            for (int g = 0; g < nf; ++g) f[g][b + k] += rec[g];
+            if constexpr (grads) f[16][b + k] += L.g9[off + k];
+        }
+#endif
+    }
+}
 
 // What this sweep computes besides the rates every step needs.
 struct Extras {
@@ -140,6 +298,7 @@ inline int padded(PairBuffer& B) {
     for (int t = n; t < m; ++t) {
         B.a[t] = B.b[t] = 0;
         B.sa[t] = B.sb[t] = pad;
+        B.lj[t] = 0;
         B.dx[t] = B.dy[t] = 0.0f;
         B.dz[t] = h;
         B.rr2[t] = h * h;
@@ -156,11 +315,14 @@ template <bool tensile, bool grads, bool diffusion>
     const float rti = I.rt;
     const ExtensionConstants dx_consts = xt;
     JShares& J = S.js;
-    const SlotCopy& F = cc;
+    fetch_fields(B, m);
+    const float *Fu = B.f[0], *Fv = B.f[1], *Fw = B.f[2], *Frho = B.f[3], *Fpr = B.f[4], *Frt = B.f[5];
+    const float *Fcs = B.f[6], *Fpm = B.f[7], *Fvol = B.f[8];
+    const float *Ftxx = B.f[9], *Ftxy = B.f[10], *Ftxz = B.f[11], *Ftyy = B.f[12], *Ftyz = B.f[13],
+                *Ftzz = B.f[14];
     float vmax = S.vmax;
 #pragma omp simd reduction(max : vmax)
     for (int t = 0; t < m; ++t) {
-        const int j = B.sb[t];
         PairQ q;
         q.i = i;
         q.j = B.b[t];
@@ -169,39 +331,39 @@ template <bool tensile, bool grads, bool diffusion>
         q.dy = B.dy[t];
         q.dz = B.dz[t];
         q.rr2 = B.rr2[t];
-        q.du = I.u - F.u[j];
-        q.dv = I.v - F.v[j];
-        q.dw = I.w - F.w[j];
+        q.du = I.u - Fu[t];
+        q.dv = I.v - Fv[t];
+        q.dw = I.w - Fw[t];
         const KernelValue kv = kernel_3D(q.dx, q.dy, q.dz, q.rr2, 1);
         q.Wab = kv.W;
         q.frx = kv.frx;
         q.fry = kv.fry;
         q.frz = kv.frz;
-        const float rsum = I.rho + F.rho[j];
+        const float rsum = I.rho + Frho[t];
         q.rhobar = rsum * 0.5f;
         q.rhoinv = 2.0f / rsum;
-        q.cbar = (I.cs + F.cs[j]) * 0.5f;
+        q.cbar = (I.cs + Fcs[t]) * 0.5f;
         q.dot = q.dx * q.du + q.dy * q.dv + q.dz * q.dw;
         const float vr = q.dot / (q.rr2 + eta2);
         vmax = vr > vmax ? vr : vmax;
         q.dvfr = q.du * q.frx + q.dv * q.fry + q.dw * q.frz;
-        float pcorr = I.pr + F.pr[j];
+        float pcorr = I.pr + Fpr[t];
         if constexpr (tensile) {
             const float tt = q.Wab * wdx;
             const float t2 = tt * tt;
-            pcorr += (rti + F.rt[j]) * (t2 * t2);
+            pcorr += (rti + Frt[t]) * (t2 * t2);
         }
         q.pcorr = pcorr;
-        const float pmj = F.pm[j];
+        const float pmj = Fpm[t];
         q.pmi = pmi;
         q.pmj = pmj;
         if (viscosity_stresses) {
-            q.txx = I.txx + F.txx[j];
-            q.txy = I.txy + F.txy[j];
-            q.txz = I.txz + F.txz[j];
-            q.tyy = I.tyy + F.tyy[j];
-            q.tyz = I.tyz + F.tyz[j];
-            q.tzz = I.tzz + F.tzz[j];
+            q.txx = I.txx + Ftxx[t];
+            q.txy = I.txy + Ftxy[t];
+            q.txz = I.txz + Ftxz[t];
+            q.tyy = I.tyy + Ftyy[t];
+            q.tyz = I.tyz + Ftyz[t];
+            q.tzz = I.tzz + Ftzz[t];
         }
 
         // pressure and viscous term
@@ -221,10 +383,10 @@ template <bool tensile, bool grads, bool diffusion>
         J.iar[t] = pmj * q.dvfr;
         J.ar[t] = pmi * q.dvfr;
         if constexpr (diffusion) {
-            const float f = density_diffusion_pair(I.rho, F.rho[j], q.dz,
+            const float f = density_diffusion_pair(I.rho, Frho[t], q.dz,
                                                    q.dx * q.frx + q.dy * q.fry + q.dz * q.frz,
                                                    q.rr2, eta2, dx_consts);
-            J.iar[t] += f * F.vol[j];
+            J.iar[t] += f * Fvol[t];
             J.ar[t] -= f * voli;
         }
 
@@ -239,7 +401,7 @@ template <bool tensile, bool grads, bool diffusion>
 
         // velocity gradients, with the partner's volume
         if constexpr (grads) {
-            const float volj = F.vol[j];
+            const float volj = Fvol[t];
             const float uj = q.du * volj, vj = q.dv * volj, wj = q.dw * volj;
             J.ig[0][t] = -(uj * q.frx);
             J.ig[1][t] = -(uj * q.fry);
@@ -264,14 +426,27 @@ template <bool tensile, bool grads, bool diffusion>
     }
     // i's sums (the padded lanes hold zeros)
     ISums& s = S.s;
-    s.ax += lane_sum(J.iax, m), s.ay += lane_sum(J.iay, m), s.az += lane_sum(J.iaz, m);
-    s.ar += lane_sum(J.iar, m), s.te += lane_sum(J.ite, m);
-    s.ux += lane_sum(J.iux, m), s.vx += lane_sum(J.ivx, m), s.wx += lane_sum(J.iwx, m);
-    if constexpr (grads)
-        for (int k = 0; k < 9; ++k) s.g[k] += lane_sum(J.ig[k], m);
+    {
+        const float* a[16] = {J.iax,    J.iay,    J.iaz,    J.iar,    J.ite,    J.iux,
+                              J.ivx,    J.iwx,    J.ig[0],  J.ig[1],  J.ig[2],  J.ig[3],
+                              J.ig[4],  J.ig[5],  J.ig[6],  J.ig[7]};
+        float t[16];
+        lane_sums(a, grads ? 16 : 8, m, t);
+        s.ax += t[0], s.ay += t[1], s.az += t[2], s.ar += t[3], s.te += t[4];
+        s.ux += t[5], s.vx += t[6], s.wx += t[7];
+        if constexpr (grads) {
+            for (int k = 0; k < 8; ++k) s.g[k] += t[8 + k];
+            s.g[8] += lane_sum(J.ig[8], m);
+        }
+    }
     S.vmax = vmax;
 
-    // the partners' shares (each partner once in a buffer), by slot
+    // the partners' shares (each partner once in a buffer): to the records
+    // of the cell, or by slot
+    if (S.L.on) {
+        shares_to_records<grads>(B, J, n, S.L);
+        return;
+    }
     for (int t = 0; t < n; ++t) {
         const int j = B.sb[t];
         sw.ax[j] += J.ax[t];
@@ -306,16 +481,16 @@ template <bool vort, bool shep>
     const int n = B.n, m = padded(B);
     const float pmi = I.pm, voli = I.vol, rhoi = I.rho;
     JShares& J = S.js;
-    const SlotCopy& F = cc;
+    // the partners' fields, fetched by pair_fluid_rates
+    const float *Fu = B.f[0], *Fv = B.f[1], *Fw = B.f[2], *Frho = B.f[3], *Fpm = B.f[7], *Fvol = B.f[8];
     float v0 = 0, v1 = 0, v2 = 0, v3 = 0, v4 = 0, v5 = 0, swab = 0, rsum = 0;
 #pragma omp simd reduction(+ : v0, v1, v2, v3, v4, v5, swab, rsum)
     for (int t = 0; t < m; ++t) {
-        const int j = B.sb[t];
         const KernelValue kv = kernel_3D(B.dx[t], B.dy[t], B.dz[t], B.rr2[t], 1);
-        const float pmj = F.pm[j];
+        const float pmj = Fpm[t];
         if constexpr (vort) {
-            const float du = I.u - F.u[j], dv = I.v - F.v[j], dw = I.w - F.w[j];
-            const float ci = pmj / rhoi, cj = pmi / F.rho[j];
+            const float du = I.u - Fu[t], dv = I.v - Fv[t], dw = I.w - Fw[t];
+            const float ci = pmj / rhoi, cj = pmi / Frho[t];
             const float a0 = dv * kv.frz, a1 = dw * kv.fry, a2 = dw * kv.frx;
             const float a3 = du * kv.frz, a4 = du * kv.fry, a5 = dv * kv.frx;
             v0 += a0 * ci, v1 += a1 * ci, v2 += a2 * ci, v3 += a3 * ci, v4 += a4 * ci, v5 += a5 * ci;
@@ -323,7 +498,7 @@ template <bool vort, bool shep>
             J.vor[3][t] = a3 * cj, J.vor[4][t] = a4 * cj, J.vor[5][t] = a5 * cj;
         }
         if constexpr (shep) {
-            swab += kv.W * F.vol[j];
+            swab += kv.W * Fvol[t];
             rsum += kv.W * pmj;
             J.swab[t] = kv.W * voli;
             J.rsum[t] = kv.W * pmi;
@@ -484,7 +659,7 @@ inline void flush_boundary(Scratch& S, const Extras& x) {
 // are compressed in registers and stored as whole vectors (a buffer keeps
 // room for one vector past its count).
 template <bool i_fluid, bool periodic, bool tensile, bool grads>
-inline void pair_candidates(const IParticle& I, int b, int e, float fourh2, Scratch& S,
+inline void pair_candidates(const IParticle& I, int b, int e, int loff, float fourh2, Scratch& S,
                             const Extras& x) {
     const int nb = cp.nb, i = I.id, si = I.slot;
     const float xi = I.x, yi = I.y, zi = I.z;
@@ -525,6 +700,8 @@ inline void pair_candidates(const IParticle& I, int b, int e, float fourh2, Scra
                     const int k = ff.n;
                     _mm512_storeu_si512(ff.b + k, _mm512_maskz_compress_epi32(jf, js));
                     _mm512_storeu_si512(ff.sb + k, _mm512_maskz_compress_epi32(jf, ss));
+                    _mm512_storeu_si512(ff.lj + k, _mm512_maskz_compress_epi32(
+                                                       jf, _mm512_add_epi32(ss, _mm512_set1_epi32(loff))));
                     _mm512_storeu_ps(ff.dx + k, _mm512_maskz_compress_ps(jf, dx));
                     _mm512_storeu_ps(ff.dy + k, _mm512_maskz_compress_ps(jf, dy));
                     _mm512_storeu_ps(ff.dz + k, _mm512_maskz_compress_ps(jf, dz));
@@ -581,6 +758,7 @@ inline void pair_candidates(const IParticle& I, int b, int e, float fourh2, Scra
             const int k = ff.n++;
             ff.b[k] = j;
             ff.sb[k] = s;
+            ff.lj[k] = s + loff;
             ff.dx[k] = dx, ff.dy[k] = dy, ff.dz[k] = dz, ff.rr2[k] = rr2;
         } else {
             const int k = fb.n++;
@@ -632,19 +810,37 @@ void pair_cell_sweep(int ic, int ix, int iy, int iz, Scratch& S, const Extras& x
     }
     const float fourh2 = kn.fourh2[1];
     const int nb = cp.nb;
-    for (int s = first_slot(ic), e = first_slot(ic + 1); s < e; ++s) {
+    // the records of the runs of slots this cell's pairs reach
+    LocalSums& L = S.L;
+    L.nr = 0;
+    int total = 0;
+    auto run = [&](int b, int e) {
+        L.b[L.nr] = b, L.off[L.nr] = total, L.len[L.nr] = e - b;
+        total += e - b;
+        return L.off[L.nr++] - b;  // record of slot s: s + this
+    };
+    int loff[6];
+    const int first = first_slot(ic);
+    if (!periodic) loff[5] = run(first, own_end);
+    for (int k = 0; k < nr; ++k) loff[k] = run(r[k].b, r[k].e);
+    L.on = total <= lcap && !x.gather;
+    if (L.on) {
+        std::memset(static_cast<void*>(L.r), 0, sizeof(float) * 16 * static_cast<size_t>(total));
+        if (grads) std::memset(static_cast<void*>(L.g9), 0, sizeof(float) * static_cast<size_t>(total));
+    }
+    for (int s = first, e = first_slot(ic + 1); s < e; ++s) {
         const IParticle I = load_i(s);
         const bool fluid = I.id > nb;
         S.s = ISums{};
         S.ff.n = S.fb.n = 0;
         if (fluid) {
-            if (!periodic) pair_candidates<true, false, tensile, grads>(I, s + 1, own_end, fourh2, S, x);
+            if (!periodic) pair_candidates<true, false, tensile, grads>(I, s + 1, own_end, loff[5], fourh2, S, x);
             for (int k = 0; k < nr; ++k)
-                pair_candidates<true, periodic, tensile, grads>(I, r[k].b, r[k].e, fourh2, S, x);
+                pair_candidates<true, periodic, tensile, grads>(I, r[k].b, r[k].e, loff[k], fourh2, S, x);
         } else {
-            if (!periodic) pair_candidates<false, false, tensile, grads>(I, s + 1, own_end, fourh2, S, x);
+            if (!periodic) pair_candidates<false, false, tensile, grads>(I, s + 1, own_end, loff[5], fourh2, S, x);
             for (int k = 0; k < nr; ++k)
-                pair_candidates<false, periodic, tensile, grads>(I, r[k].b, r[k].e, fourh2, S, x);
+                pair_candidates<false, periodic, tensile, grads>(I, r[k].b, r[k].e, loff[k], fourh2, S, x);
         }
         flush_fluid<tensile, grads>(I, S, x);
         flush_boundary<tensile>(S, x);
@@ -674,6 +870,7 @@ void pair_cell_sweep(int ic, int ix, int iy, int iz, Scratch& S, const Extras& x
             sw.rhop_sum[i] += t.rsum;
         }
     }
+    if (L.on) records_to_sums<grads>(L);
 }
 
 // Sums of the sweep, kept by slot while it runs.
@@ -713,23 +910,27 @@ void copy_cells(const Extras& x) {
                 cc.y[s] = pa.yp[i];
                 cc.z[s] = pa.zp[i];
                 cc.id[s] = i;
-                cc.u[s] = pa.up[i];
-                cc.v[s] = pa.vp[i];
-                cc.w[s] = pa.wp[i];
-                cc.rho[s] = pa.rhop[i];
-                cc.pr[s] = sw.pr[i];
-                cc.cs[s] = pa.cs[i];
-                cc.pm[s] = pa.pm[i];
-                cc.vol[s] = sw.pVol[i];
-                if (tensile) cc.rt[s] = tensile_share(pa.p[i], sw.pr[i]);
+                SlotFields& f = cc.fields[s];
+                f.u = pa.up[i];
+                f.v = pa.vp[i];
+                f.w = pa.wp[i];
+                f.rho = pa.rhop[i];
+                f.pr = sw.pr[i];
+                f.rt = tensile ? tensile_share(pa.p[i], sw.pr[i]) : 0.0f;
+                f.cs = pa.cs[i];
+                f.pm = pa.pm[i];
+                f.vol = sw.pVol[i];
                 if (stresses) {
-                    cc.txx[s] = sw.tau_xx[i];
-                    cc.txy[s] = sw.tau_xy[i];
-                    cc.txz[s] = sw.tau_xz[i];
-                    cc.tyy[s] = sw.tau_yy[i];
-                    cc.tyz[s] = sw.tau_yz[i];
-                    cc.tzz[s] = sw.tau_zz[i];
+                    f.txx = sw.tau_xx[i];
+                    f.txy = sw.tau_xy[i];
+                    f.txz = sw.tau_xz[i];
+                    f.tyy = sw.tau_yy[i];
+                    f.tyz = sw.tau_yz[i];
+                    f.tzz = sw.tau_zz[i];
+                } else {
+                    f.txx = f.txy = f.txz = f.tyy = f.tyz = f.tzz = 0.0f;
                 }
+                f.unused = 0.0f;
                 ++s;
             }
         }
@@ -738,9 +939,8 @@ void copy_cells(const Extras& x) {
     const int z = run;
     cc.id[z] = 0;
     cc.x[z] = cc.y[z] = cc.z[z] = 0.0f;
-    cc.u[z] = cc.v[z] = cc.w[z] = cc.pr[z] = cc.rt[z] = cc.cs[z] = cc.pm[z] = cc.vol[z] = 0.0f;
-    cc.txx[z] = cc.txy[z] = cc.txz[z] = cc.tyy[z] = cc.tyz[z] = cc.tzz[z] = 0.0f;
-    cc.rho[z] = cp.rho0;
+    cc.fields[z] = SlotFields{};
+    cc.fields[z].rho = cp.rho0;
     for_each_sum(x, [&](float* a) {
 #pragma omp parallel for simd schedule(static) num_threads(threads_in_use)
         for (int k = 0; k < run; ++k) a[k] = 0.0f;

@@ -134,16 +134,23 @@ struct SweepWork {
 // order): slots 0..n-1, cell c holding slots cstart[c-1] .. cstart[c]-1, so
 // that a row of cells along x is one run of slots; and the non-empty cells
 // by colour (cells: the stencil, colours 0..17; pcells: the periodic pass,
-// 18..26). Per slot the fields its pairs read: velocity, density, p/rho^2,
-// the tensile share, sound speed, mass, volume and SPS stresses tau/rho.
-// Slot n is a particle without mass, volume, pressure or velocity that
-// fills the unused lanes of the pair loops. During the sweep the sums of
-// SweepWork are kept by slot; `spare` puts them back in particle order.
+// 18..26). Per slot the fields its pairs read, in one record of a cache
+// line (SlotFields). Slot n is a particle without mass, volume, pressure or
+// velocity that fills the unused lanes of the pair loops. During the sweep
+// the sums of SweepWork are kept by slot; `spare` puts them back in
+// particle order.
+struct alignas(64) SlotFields {
+    float u, v, w, rho;
+    float pr;    // p / rho^2
+    float rt;    // share of the tensile correction (kernels that ask for it)
+    float cs, pm, vol;
+    float txx, txy, txz, tyy, tyz, tzz;  // SPS stresses tau/rho
+    float unused;
+};
 struct SlotCopy {
     float *x, *y, *z;
     int* id;
-    float *u, *v, *w, *rho, *pr, *rt, *cs, *pm, *vol;
-    float *txx, *txy, *txz, *tyy, *tyz, *tzz;
+    SlotFields* fields;
     float* spare;
     int* cstart;
     int *cells, *pcells;
@@ -156,21 +163,7 @@ struct SlotCopy {
         f(y, Rows::slots, "slot y");
         f(z, Rows::slots, "slot z");
         f(id, Rows::slots, "slot particle");
-        f(u, Rows::slots, "slot u");
-        f(v, Rows::slots, "slot v");
-        f(w, Rows::slots, "slot w");
-        f(rho, Rows::slots, "slot rho");
-        f(pr, Rows::slots, "slot pr");
-        f(rt, Rows::slots, "slot tensile share");
-        f(cs, Rows::slots, "slot cs");
-        f(pm, Rows::slots, "slot pm");
-        f(vol, Rows::slots, "slot volume");
-        f(txx, Rows::slots, "slot tau_xx");
-        f(txy, Rows::slots, "slot tau_xy");
-        f(txz, Rows::slots, "slot tau_xz");
-        f(tyy, Rows::slots, "slot tau_yy");
-        f(tyz, Rows::slots, "slot tau_yz");
-        f(tzz, Rows::slots, "slot tau_zz");
+        f(fields, Rows::slots, "slot fields");
         f(spare, Rows::slots, "sums in particle order");
         f(cstart, Rows::cells, "cell first slot");
         f(cells, Rows::cells, "cells by colour");
