@@ -337,6 +337,7 @@ class Campaign:
                 self.solvers[p.name] = p
         self.counts = {}
         self.n_found = 0
+        self.slow = []
 
     def solver_for(self, d):
         mak = (d / "FLUXMARE.mak").read_text() if (d / "FLUXMARE.mak").exists() else ""
@@ -389,6 +390,8 @@ class Campaign:
     def record(self, phase, cls, n, why, d, inp, what, out, err):
         key = (phase, cls)
         self.counts[key] = self.counts.get(key, 0) + 1
+        if cls == "slow-run":
+            self.slow.append("  %s %05d (%s): %s" % (phase, n, what, why))
         if cls in FINDINGS:
             self.n_found += 1
             f = self.out / "findings" / cls / ("%s-%05d" % (phase, n))
@@ -524,6 +527,9 @@ class Campaign:
         for phase in ["dialogue", "dialogue-solver", "case", "kill"]:
             row = {c: v for (p, c), v in self.counts.items() if p == phase}
             lines.append("  %-16s %s" % (phase, "  ".join("%s %d" % kv for kv in sorted(row.items()))))
+        if self.slow:
+            lines.append("slow runs (not findings):")
+            lines += sorted(self.slow)
         lines.append("findings: %d (in %s)" % (self.n_found, self.out / "findings"))
         (self.out / "summary.txt").write_text("\n".join(lines) + "\n")
         print("\n".join(lines))
