@@ -63,15 +63,15 @@ run() {
     (cd "$d" && OMP_NUM_THREADS=$3 OMP_WAIT_POLICY=passive $MPIRUN $MPIRUN_FLAGS -x OMP_NUM_THREADS -x OMP_WAIT_POLICY \
         -np "$2" "$sol" --threads "$3" --mpi-stats > console.log 2> errors.log) ||
         { echo "$0: the run of $d on $2 x $3 failed:" >&2; cat "$d/errors.log" >&2; exit 1; }
-    loop=$(grep "bdr_t2 - bdr_t1" "$d/console.log" | awk '{print $NF}')
     mem=$(grep "Peak memory" "$d/console.log" | awk '{print $3}')
     np=$(sed -n 25p "$1/INDAT")
-    awk -v np="$np" -v loop="$loop" -v mem="${mem:-0}" '
+    # the loop's wall time: the slowest rank's (the console's figure is CPU time)
+    awk -v np="$np" -v mem="${mem:-0}" '
         NR == 1 { for (c = 1; c <= NF; ++c) col[$c] = c; next }
         /^#/ { next }
         { n++; comm = $col["comm_seconds"] / $col["wall_seconds"]; cs += comm; if (comm > cm) cm = comm
           b = $col["halo_bytes_sent_per_step"] + $col["migrate_bytes_per_step"]; bs += b; if (b > bm) bm = b
-          hs += $col["halo_sent_particles_per_step"] }
+          hs += $col["halo_sent_particles_per_step"]; if ($col["wall_seconds"] > loop) loop = $col["wall_seconds"] }
         END { printf "%d %.3f %.3f %.3f %.0f %.0f %.0f %.0f\n", np, loop, cs / n, cm, bs / n, bm, hs / n, mem }' "$d/MPI_STATS"
     rm -rf "$d"
 }
