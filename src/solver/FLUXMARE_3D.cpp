@@ -467,17 +467,19 @@ int main(int argc, char** argv) {
     fm::put_line(o, "Time of operation was", time_end - time_begin, "seconds");
     fm::flush_console();
     run_lock.release();
-    par::finish();
 
+    int status = 0;
     if (!fault.empty()) {
         if (par::root()) std::fprintf(stderr, "%s; the state at the stop is in EPART.failed\n", fault.c_str());
-        return 1;
-    }
-    if (stopped_by != 0 && par::root()) {
+        status = 1;
+    } else if (stopped_by != 0) {
         fm::Line l;
         l << "FLUXMARE_3D: stopped by" << signal_name(stopped_by) << "after step" << dr.itime << "at time" << dr.time
           << "s: EPART holds the state, and FLUXMARE_3D --restart continues the run from RESTART";
-        std::fprintf(stderr, "%s\n", l.str().c_str());
+        if (par::root()) std::fprintf(stderr, "%s\n", l.str().c_str());
+        status = 128 + stopped_by;
     }
-    return stopped_by != 0 ? 128 + stopped_by : 0;
+    std::fflush(stderr);
+    par::finish();
+    return status;
 }
