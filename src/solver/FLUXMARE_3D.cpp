@@ -449,7 +449,6 @@ int main(int argc, char** argv) {
         escal.close();
         epart.close();
     }
-    par::gathered_done();
     if (par::root()) {
         out.scal.close();
         out.detscal.close();
@@ -457,6 +456,7 @@ int main(int argc, char** argv) {
         out.dt.close();
         run_output.finish(dr.time, dr.itime);
     }
+    par::gathered_done();
 
     if (capacity.lifted) report_peak_memory(o);
     if (phase_times.on) print_phase_times(o, loop_seconds, dr.itime - itime_begin, cp.np, threads_in_use, wait_policy());
