@@ -402,7 +402,7 @@ int main(int argc, char** argv) {
             PhaseTimer t(ph_output);
             if (par::ranks() == 1) {
                 run_output.after_step(dr.time, dr.itime, cp.dt);
-            } else if (par::max_of(par::root() && run_output.row_due(cp.dt) ? 1 : 0) == 1) {
+            } else if (par::max_of(par::root() && run_output.row_due(dr.itime, cp.dt) ? 1 : 0) == 1) {
                 par::gather();
                 if (par::root()) run_output.after_step(dr.time, dr.itime, cp.dt);
                 par::gathered_done();

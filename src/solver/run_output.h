@@ -96,7 +96,7 @@ public:
 
     // A gauge row is due after the step of time step dt (after_step then
     // reads the state).
-    bool row_due(float dt) const { return gauges_ && since_ + dt >= interval_; }
+    bool row_due(int itime, float dt) const { return gauges_ && since_ + dt >= interval_ && itime > 0; }
 
     // After the final snapshot, with the time and step count of its record:
     // its piece, a gauge row unless the last one shows the same state, and
