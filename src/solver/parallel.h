@@ -244,6 +244,10 @@ inline void start(int argc, char** argv) {
     MPI_Comm_size(MPI_COMM_WORLD, &dd.ranks);
     dd.wall_begin = MPI_Wtime();
     if (dd.rank != 0) {
+        // An option or SETTINGS line refused alike by every rank: rank 0
+        // tells it; the others must not end first (mpirun would end rank 0
+        // before its message), they wait to be ended with it.
+        if (dd.ranks > 1) fm::on_quit(wait_for_end);
         const int null = ::open("/dev/null", O_WRONLY);
         dd.saved_stderr = ::dup(STDERR_FILENO);
         std::fflush(stdout);
