@@ -13,7 +13,7 @@ file, runs the solver built for its boundary model, measures, prints one
 table row, and writes a data file and a PNG plot (gnuplot) per case.
 
   validate.py CASE [--model mk|dbc] [--res N ...] [--settings 'k = v; ...']
-              [--shepard] [--tmax T] [--build DIR] [--out DIR] [--jobs N]
+              [--shepard] [--wall-layers N] [--solitary-columns] [--tmax T] [--build DIR] [--out DIR] [--jobs N]
               [--check] [--threads N]
 
 With --check the exit status is 1 when a measured value misses its target
@@ -72,8 +72,8 @@ def flume_answers(model, shepard, lx, ly, lz, dx, block, h_swl, tmax, out):
     return a + tail_answers(tmax, out)
 
 
-def solitary_answers(model, lx, ly, lz, dx, depth, amp, x0, tmax, out):
-    a = physics_answers(model, depth + amp, False)
+def solitary_answers(model, shepard, lx, ly, lz, dx, depth, amp, x0, tmax, out):
+    a = physics_answers(model, depth + amp, shepard)
     a += ["2", "1", f"{lx} {ly} {lz}", f"{dx} {dx} {dx}", f"{lx - dx}", "10", "0 1 0"]
     a += ["0"] * 6  # wavemaker, obstacle, gate, wedge, two water blocks
     a += ["1", f"{dx} {lx - 2 * dx}", f"0.0 {ly - dx}", f"{dx}", f"{depth}", f"{amp}", f"{x0}"]
@@ -99,6 +99,19 @@ def read_particles(path, nb):
             for k in range(8):
                 cols[k].append(float(line[16 * k:16 * k + 16]))
     return cols
+
+
+def read_columns(path, nb, cols):
+    """Chosen columns (0: x, ... 8: mass) of the fluid particles of a
+    snapshot or of IPART."""
+    out = [[] for _ in cols]
+    with open(path) as f:
+        for n, line in enumerate(f, 1):
+            if n <= nb:
+                continue
+            for k, c in enumerate(cols):
+                out[k].append(float(line[16 * c:16 * c + 16]))
+    return out
 
 
 def snapshots(d):
@@ -133,6 +146,9 @@ class Runner:
         self.settings = args.settings
         self.threads = args.threads
         self.reuse = args.reuse
+        self.gen_args = ["--wall-layers", str(args.wall_layers)] if args.wall_layers else []
+        if args.solitary_columns:
+            self.gen_args.append("--solitary-columns")
         self.gen = os.path.join(self.build, "FLUXMAREgen_3D")
         self.solver = {"mk": os.path.join(self.build, "FLUXMARE_3D"),
                        "dbc": os.path.join(self.build, "validation", "FLUXMARE_3D_dbc")}
@@ -144,7 +160,7 @@ class Runner:
             return d, open(log).read()
         shutil.rmtree(d, ignore_errors=True)
         os.makedirs(d)
-        r = subprocess.run([self.gen], input="\n".join(answers) + "\n", cwd=d, text=True,
+        r = subprocess.run([self.gen] + self.gen_args, input="\n".join(answers) + "\n", cwd=d, text=True,
                            stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
         if r.returncode != 0:
             raise RuntimeError(f"{name}: the generator failed:\n{r.stdout[-2000:]}")
@@ -374,38 +390,71 @@ def solitary(runner, model, layers, shepard, tmax):
     tmax = tmax or round(travel / c + 0.05, 3)
     lx = round(x0 + travel + 0.8, 2)
     ly = round(12 * dx, 6)
-    name = f"solitary_{model}_{layers}"
-    ans = solitary_answers(model, lx, ly, 3 * depth, dx, depth, amp, x0, tmax, 0.05)
+    name = f"solitary_{model}{'_shepard' if shepard else ''}_{layers}"
+    ans = solitary_answers(model, shepard, lx, ly, 3 * depth, dx, depth, amp, x0, tmax, 0.05)
     d, console = runner.run(name, model, ans)
     nb = read_indat(d)["nb"]
+    # the surface elevation from the water's mass: eta(x) = (mass over the
+    # bed strip at x) / (rho0 ly) - d_ref, smoothed by a Gaussian of 2 dx
+    # (it lowers a crest of the sech^2 shape by (2 dx / L)^2 A, under 1 %);
+    # single particles thrown up, and the lattice steps of the laid wave,
+    # count as the water they are. d_ref: the same far ahead of the wave at
+    # the start.
+    w = 0.5 * dx
+    nbin = int(lx / w) + 1
+    sig = 2 * dx
+    kern = [math.exp(-0.5 * (k * w / sig) ** 2) for k in range(-6 * 2, 6 * 2 + 1)]
+    ks = sum(kern)
+    kern = [v / ks for v in kern]
+    half = len(kern) // 2
+
+    def elevation(path):
+        x, m = read_columns(path, nb, (0, 8))
+        mass = [0.0] * nbin
+        for a, q in zip(x, m):
+            # bins centred on the lattice columns x = i dx
+            k = math.floor((a - 0.5 * w) / w)
+            if 0 <= k < nbin:
+                mass[k] += q
+        eta = []
+        for k in range(nbin):
+            acc = 0.0
+            for t, c in enumerate(kern):
+                j = min(max(k + t - half, 0), nbin - 1)
+                acc += c * mass[j]
+            eta.append(acc / (RHO0 * ly * w))
+        return eta
+
+    eta0 = elevation(os.path.join(d, "IPART"))
+    far = [e for k, e in enumerate(eta0) if lx - 0.45 < (k + 1) * w < lx - 0.15]
+    dref = sum(far) / len(far)
     crest = []
-    for t, p in snapshots(d) + [(tmax, os.path.join(d, "EPART"))]:
-        x, y, z = read_particles(p, nb)[:3]
-        top = {}
-        for a, b in zip(x, z):
-            if a < lx:
-                k = int(a / (2 * dx))
-                top[k] = max(top.get(k, -1.0), b)
-        # crest: the highest column, refined by a parabola through its
-        # neighbours
-        k = max(top, key=lambda q: top[q])
-        eta = top[k] - depth
-        xc = (k + 0.5) * 2 * dx
-        if k - 1 in top and k + 1 in top:
-            ym, y0, yp = top[k - 1], top[k], top[k + 1]
-            den = ym - 2 * y0 + yp
-            if den < 0:
-                s = 0.5 * (ym - yp) / den
-                xc += s * 2 * dx
-                eta = y0 - 0.25 * (ym - yp) * s - depth
-        crest.append((t, xc, eta))
+    for t, p in [(0.0, os.path.join(d, "IPART"))] + snapshots(d) + [(tmax, os.path.join(d, "EPART"))]:
+        eta = [e - dref for e in (eta0 if t == 0.0 else elevation(p))]
+        # crest: the highest point away from the walls, refined by a
+        # parabola through its neighbours
+        lo, hi = int(0.2 / w), int((lx - 0.2) / w)
+        k = max(range(lo, hi), key=lambda q: eta[q])
+        ym, y0, yp = eta[k - 1], eta[k], eta[k + 1]
+        xc, e = (k + 1) * w, y0
+        den = ym - 2 * y0 + yp
+        if den < 0:
+            sft = 0.5 * (ym - yp) / den
+            xc += sft * w
+            e = y0 - 0.25 * (ym - yp) * sft
+        crest.append((t, xc, e))
     a0 = amp
     # height after 10 depths of travel: the crest when it has gone that far
-    far = [e for t, xc, e in crest if xc >= x0 + travel]
-    a_end = far[0] if far else crest[-1][2]
+    # (interpolated between snapshots)
+    a_end = crest[-1][2]
+    for (t1, x1, e1), (t2, x2, e2) in zip(crest, crest[1:]):
+        if x2 >= x0 + travel > x1:
+            a_end = e1 + (e2 - e1) * (x0 + travel - x1) / (x2 - x1)
+            break
     fit = [(t, xc) for t, xc, e in crest if t >= 0.2]
     speed = fit_line([t for t, _ in fit], [xc for _, xc in fit])[1]
-    res = {"case": name, "height_loss": 1 - a_end / a0, "speed_dev": speed / c - 1,
+    res = {"case": name, "laid_height": crest[0][2] / a0, "height_loss": 1 - a_end / a0,
+           "speed_dev": speed / c - 1,
            "travelled": (crest[-1][1] - x0) / depth, "lost": lost_particles(console)}
     with open(os.path.join(d, "crest.dat"), "w") as f:
         for t, xc, e in crest:
@@ -454,6 +503,10 @@ def main():
     ap.add_argument("--settings", nargs="+", default=[],
                     help="SETTINGS lines, separated by ';' or given one per argument")
     ap.add_argument("--shepard", action="store_true")
+    ap.add_argument("--solitary-columns", action="store_true",
+                    help="solitary: the generator lays the wave in stretched columns")
+    ap.add_argument("--wall-layers", type=int, default=0,
+                    help="dynamic boundaries: the generator lays the walls N layers thick")
     ap.add_argument("--tmax", type=float, default=None)
     ap.add_argument("--build", default=os.path.join(HERE, "..", "build"))
     ap.add_argument("--out", default=os.path.join(HERE, "..", "build", "validation-runs"))
@@ -485,7 +538,8 @@ def main():
         op = "<" if "<" in r else ">"
         key, val = r.split(op)
         required.append((key.strip(), op, float(val)))
-    print(f"{args.case}, model {args.model}, settings: {args.settings or '(none)'}")
+    print(f"{args.case}, model {args.model}, settings: {args.settings or '(none)'}"
+          + (f", walls {args.wall_layers} layers" if args.wall_layers else ""))
     for res in results:
         bad = check(args.case, res)
         failed = failed or bool(bad)

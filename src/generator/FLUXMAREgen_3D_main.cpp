@@ -21,12 +21,31 @@ fm::IntOption max_particles_option{
     "20000 boundary particles). The case records the capacity in its SETTINGS file (max_particles = N), "
     "so the solver accepts it without being told again."};
 
+fm::IntOption wall_layers_option{
+    "--wall-layers", "N", 2, 12,
+    "with dynamic boundary particles (boundary kind 2), lay the fixed walls of the box and the beach "
+    "N staggered layers thick, half a spacing apart (the default 2). The walls hold the water best "
+    "when they fill the kernel support 2h of the first water layer, one spacing inside: N >= "
+    "2 (2h/dx - 1) + 1, i.e. 5 at h = 0.92 sqrt(3) dx. Other walls, obstacles and paddles keep "
+    "their layers."};
+
+fm::FlagOption solitary_columns_option{
+    "--solitary-columns",
+    "lay the solitary wave with as many particles in every column as the still depth holds, spaced "
+    "evenly up to the wave's surface (the mass of each particle its volume of water), so that the "
+    "laid wave has the sech^2 shape and the mass of the wave at any resolution, moving with the "
+    "depth-uniform speed of a wave of permanent form, u = c eta/(d + eta), c = sqrt(g (d + A)), "
+    "and the vertical speed continuity gives it. Without it the columns hold the lattice levels "
+    "below the surface and move at sqrt(g/d) eta."};
+
 }  // namespace
 
 int main(int argc, char** argv) {
     fm::program_name() = "FLUXMAREgen_3D";  // prefix of file and console write errors
     fm::program_options().parse(argc, argv, "FLUXMAREgen_3D", summary);
     if (max_particles_option.given()) gen::lift_capacity(max_particles_option.value());
+    if (wall_layers_option.given()) gen::laying.wall_layers = static_cast<int>(wall_layers_option.value());
+    gen::laying.solitary_columns = solitary_columns_option.value();
     gen::FLUXMAREGEN_3D();
     return 0;
 }

@@ -98,6 +98,7 @@ void BEACH(float g, float expont, float& dx, float& dy, float& dz) {
     BOUNDARIES_RIGHT(nn, N1, nx, ny, nz, dx, dy, dz, beta_rad, 0.0f);
     BOUNDARIES_BOTTOM(nn, 0, N1, ny, nz, dx, dy, dz, 0.0f, 0.0f);
     BOUNDARIES_BOTTOM(nn, N1, nx, ny, nz, dx, dy, dz, beta_rad, 0.0f);
+    EXTRA_WALL_LAYERS(nn, N1, nx, ny, nz, dx, dy, dz, beta_rad, 0.0f, gobj.iopt_wavemaker != 1);
 
     // Obstacles (fixed boundary).
     OBSTACLES(nn, dx, dy, dz, beta_rad, 0.0f, "beach");

@@ -5,6 +5,7 @@
 // Model 1 (repulsive force): one layer; every particle records two pairs of
 // in-plane neighbours in columns 3..6 of the neighbour table, ordered so
 // that (P3 - P4) x (P5 - P6) points into the tank.
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -286,6 +287,67 @@ void BOUNDARIES_BOTTOM(int& nn, int i_start, int nx, int ny, int nz, float dx, f
         }
     }
     blank();
+}
+
+// The walls of dynamic boundary particles hold only as far as they fill the
+// kernel support of the water beside them (Crespo, Gomez-Gesteira &
+// Dalrymple 2007): with two layers the support of the first water layer
+// reaches past the wall, the water near it misses the push of the missing
+// wall particles and settles into the wall until its own compression makes
+// up for them. The wall's two staggered layers are the points of a
+// body-centred lattice (corners whole, half-spacing offsets) at depths 0 and
+// 1/2 spacing outside the tank; the extra layers are the points of the same
+// lattice at depths 1, 3/2, ... up to (layers - 1)/2 spacings, on every
+// side a wall stands (corners and edges included) and up to the walls' top,
+// with the outer column of each vertical edge, and periodic in y the last
+// row of the outer layer, that the two layers leave out.
+// Depth: the largest distance, in spacings, outside any of the walls; under
+// the floor the height below it. Periodic in y, the rows repeat with the
+// period (no side walls).
+void EXTRA_WALL_LAYERS(int& nn, int N1, int nx, int ny, int nz, float dx, float dy, float dz,
+                       float beta_rad, float theta_rad, bool left) {
+    const int layers = laying.wall_layers;
+    if (gc.i_BC_kind != 2 || layers <= 2) return;
+    say("Extra wall layers start at ", nn + 1);
+    const bool periodic_y = gc.i_periodicOBs[2] == 1;
+    const float tanb = std::tan(beta_rad), tant = std::tan(theta_rad);
+    const int m = layers - 1;  // largest depth, in half spacings
+    // Lattice points in half spacings: all even (corners) or all odd.
+    const int i0 = left ? -m : 0, i1 = 2 * nx + m;
+    const int j0 = periodic_y ? 0 : -m, j1 = periodic_y ? 2 * ny - 1 : 2 * ny + m;
+    // the lowest floor height of the inclined box floor or the beach
+    const float x1 = static_cast<float>(nx) * dx, y1 = static_cast<float>(ny) * dy;
+    const float zlow = gc.i_geometry == 2 ? 0.0f
+                                          : std::min(0.0f, x1 * tanb) + std::min(0.0f, y1 * tant);
+    const int k0 = static_cast<int>(std::floor(2.0f * zlow / dz)) - m - 1, k1 = 2 * nz;
+    for (int I = i0; I <= i1; ++I)
+        for (int J = j0; J <= j1; ++J) {
+            if ((I - J) % 2 != 0) continue;
+            visit_lattice("wall layers");
+            const float x = 0.5f * static_cast<float>(I) * dx, y = 0.5f * static_cast<float>(J) * dy;
+            // the floor height under (x, y): the box's inclinations from
+            // column 0, the beach's slope from column N1
+            const float xs = x - static_cast<float>(N1) * dx;
+            const float zf = gc.i_geometry == 2 ? (xs > 0.0f ? xs * tanb : 0.0f) : x * tanb + y * tant;
+            // depths outside the side walls, in half spacings
+            float sx = -1.0f, sy = -1.0f;
+            if (left) sx = static_cast<float>(-I);
+            sx = std::max(sx, static_cast<float>(I - 2 * nx));
+            if (!periodic_y) sy = std::max(static_cast<float>(-J), static_cast<float>(J - 2 * ny));
+            const float side = std::max(0.0f, std::max(sx, sy));
+            // the two layers leave out the outer column of a vertical edge
+            // and, periodic in y, the last row of their outer layer (but
+            // the left wall's)
+            const bool edge = (sx == 1.0f && sy == 1.0f) || (periodic_y && J == 2 * ny - 1 && I != -1);
+            for (int K = k0; K <= k1; ++K) {
+                if ((K - I) % 2 != 0) continue;
+                const float z = 0.5f * static_cast<float>(K) * dz;
+                const float below = 2.0f * (zf - z) / dz;  // half spacings under the floor
+                const float depth = std::max(side, below);
+                if (edge && depth == 1.0f) wall_particle(nn, x, y, z);
+                if (depth > 1.5f && depth < static_cast<float>(m) + 0.5f) wall_particle(nn, x, y, z);
+            }
+        }
 }
 
 }  // namespace gen

@@ -45,6 +45,7 @@ void BOX(float g, float expont, float& dx, float& dy, float& dz) {
     BOUNDARIES_LEFT(nn, 0, nx, ny, nz, dx, dy, dz, beta_rad, theta_rad);
     BOUNDARIES_RIGHT(nn, 0, nx, ny, nz, dx, dy, dz, beta_rad, theta_rad);
     BOUNDARIES_BOTTOM(nn, 0, nx, ny, nz, dx, dy, dz, beta_rad, theta_rad);
+    EXTRA_WALL_LAYERS(nn, 0, nx, ny, nz, dx, dy, dz, beta_rad, theta_rad, true);
 
     // Interior walls: plain, slotted, holed.
     int answer = 0;

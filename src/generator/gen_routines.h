@@ -39,6 +39,12 @@ void BOUNDARIES_RIGHT(int& nn, int i_start, int nx, int ny, int nz, float dx, fl
                       float beta_rad, float theta_rad);
 void BOUNDARIES_BOTTOM(int& nn, int i_start, int nx, int ny, int nz, float dx, float dy, float dz,
                        float beta_rad, float theta_rad);
+// Dynamic boundaries under --wall-layers N > 2: the staggered layers of the
+// tank's walls beyond the first two. N1: the last column of the flat bed
+// (the floor rises at beta beyond it; the box: N1 = 0 and the floor's own
+// inclinations); left: whether the left wall stands.
+void EXTRA_WALL_LAYERS(int& nn, int N1, int nx, int ny, int nz, float dx, float dy, float dz,
+                       float beta_rad, float theta_rad, bool left);
 
 // Water (fluid_particles.cpp)
 void FLUID_PARTICLES(int& nn, int nx, int ny, int nz, float dx, float dy, float dz, float expont,

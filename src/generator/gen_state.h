@@ -27,6 +27,16 @@ struct Capacity {
 };
 inline Capacity capacity;
 
+// Laying chosen on the command line: the staggered layers, half a spacing
+// apart, of the fixed walls of dynamic boundary particles (--wall-layers;
+// the dialogue's walls have two), and the solitary wave laid in columns
+// stretched to its surface (--solitary-columns).
+struct Laying {
+    int wall_layers = 2;
+    bool solitary_columns = false;
+};
+inline Laying laying;
+
 // Case parameters of the dialogue and derived constants.
 struct CaseParams {
     int i_kernel, i_algorithm, i_shepard;
@@ -173,6 +183,7 @@ inline void reset_generator_state() {
     gobj = Objects{};
     capacity = Capacity{};
     lattice_visits() = 0;
+    laying = Laying{};
     take_generator_tables();
 }
 

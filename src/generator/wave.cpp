@@ -11,6 +11,10 @@
 
 namespace gen {
 
+void SOLITARY_COLUMNS(int& nn, float XMin, float YMin, float ZZMin, int ny, int imin, int imax,
+                      int kmin, float depth, float amplitude, float x0, float L, float g, float dx,
+                      float dy, float dz, float expont, float zcap, float xcap, float ycap);
+
 void WAVE(int& nn, float& XMin, float& Xmax, float& YMin, float& Ymax, float& ZZMin, float Zmax,
           float g, float dx, float dy, float dz, float expont) {
     say(" Cube containing particles");
@@ -45,6 +49,11 @@ void WAVE(int& nn, float& XMin, float& Xmax, float& YMin, float& Ymax, float& ZZ
     const float u_scale = std::sqrt(9.81f / depth);
     const float zcap = 1.01f * Zmax, xcap = 1.01f * Xmax, ycap = 1.01f * Ymax;
 
+    if (laying.solitary_columns) {
+        SOLITARY_COLUMNS(nn, XMin, YMin, ZZMin, ny, imin, imax, kmin, depth, amplitude, x0, L, g, dx,
+                         dy, dz, expont, zcap, xcap, ycap);
+        return;
+    }
     for (int j = 1; j <= ny; ++j) {
         const float y = YMin + (float)(j - 1) * dy;
         const float y2 = YMin + ((float)j - 0.5f) * dy;
@@ -67,6 +76,55 @@ void WAVE(int& nn, float& XMin, float& Xmax, float& YMin, float& Ymax, float& ZZ
                     nn = nn + 1;
                     POS_VELOC(nn, x2, y2, z2, u, 0.0f, 0.0f);
                     PRESSURE(nn, H, dx, dy, dz, expont, g);
+                }
+            }
+        }
+    }
+}
+
+// --solitary-columns: every column holds the particles of the still depth,
+// n = (levels up to d) - kmin + 1, spread evenly over the column from half a
+// spacing under ZZMin to half a spacing over the surface d + eta, so that
+// the laid water has the wave's shape and mass (with eta = 0 the lattice
+// levels themselves). Each particle's mass is its volume's: the spacing in z
+// is the column's. Velocity of a wave of permanent form with celerity
+// c = sqrt(g (d + A)) (Boussinesq 1872; Dean & Dalrymple 1991, ch. 11): mass
+// conservation in its frame gives the depth-uniform u = c eta / (d + eta),
+// and continuity the vertical speed w = -(z - z_bed) du/dx, with
+// du/dx = c d eta_x / (d + eta)^2, eta_x = -2 eta tanh((x - x0)/L) / L.
+void SOLITARY_COLUMNS(int& nn, float XMin, float YMin, float ZZMin, int ny, int imin, int imax,
+                      int kmin, float depth, float amplitude, float x0, float L, float g, float dx,
+                      float dy, float dz, float expont, float zcap, float xcap, float ycap) {
+    const int kd = lattice_index((double)depth / dz, "solitary wave", " depth ??");
+    const int n = kd - kmin + 1;
+    if (n < 1) fm::die("FLUXMAREgen_3D: solitary wave: the depth ends below ZZMin");
+    const float c = std::sqrt(g * (depth + amplitude));
+    const float zbed = ZZMin - 0.5f * dz;
+    for (int j = 1; j <= ny; ++j) {
+        const float y = YMin + (float)(j - 1) * dy;
+        const float y2 = YMin + ((float)j - 0.5f) * dy;
+        for (int i = imin; i <= imax; ++i) {
+            visit_lattice("solitary wave", n);
+            const float x = XMin + (float)(i - imin) * dx;
+            const float x2 = XMin + ((float)(i - imin) + 0.5f) * dx;
+            for (int half = 0; half < 2; ++half) {
+                const float xc = half ? x2 : x;
+                if (half && !(x2 <= xcap && y2 <= ycap)) continue;
+                const float s = (xc - (XMin - (float)imin * dx) - x0) / L;
+                const float sech = 1.0f / std::cosh(s);
+                const float eta = amplitude * sech * sech;
+                const float H = depth + eta;
+                const float sz = (H + dz - ZZMin) / (float)n;  // the column's spacing
+                const float u = c * eta / H;
+                const float dudx = c * depth * (-2.0f * eta * std::tanh(s) / L) / (H * H);
+                for (int k = 0; k < n; ++k) {
+                    const float z = zbed + ((float)k + (half ? 1.0f : 0.5f)) * sz;
+                    if (half && !(z <= zcap)) continue;
+                    nn = nn + 1;
+                    POS_VELOC(nn, xc, half ? y2 : y, z, u, 0.0f, -(z - zbed) * dudx);
+                    // hydrostatic under the column's top particle (p = 0 there,
+                    // as on the lattice)
+                    PRESSURE(nn, zbed + ((float)n - 0.5f) * sz, dx, dy, sz, expont, g);
                 }
             }
         }
