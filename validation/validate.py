@@ -255,11 +255,12 @@ def still_water(runner, model, layers, shepard, tmax):
             if h < x[k] < lx - h and h < y[k] < ly - h and 2 * h < z[k] < H - 2 * h:
                 zs.append(z[k])
                 ps.append(pr[k])
-        grad.append(-fit_line(zs, ps)[1] / (RHO0 * G))
+        # water that has left the tank leaves no interior to fit
+        grad.append(-fit_line(zs, ps)[1] / (RHO0 * G) if len(zs) > 2 else float("nan"))
         # the lowest fluid layer (laid at z = dx) against hydrostatic at its
         # depth under a column of H of water (surface at H + dx/2)
         fl = [pr[k] for k in range(len(x)) if abs(x0[k] - dx) < 0.25 * dx]
-        floor.append(sum(fl) / len(fl) / (RHO0 * G * (H - 0.5 * dx)))
+        floor.append(sum(fl) / len(fl) / (RHO0 * G * (H - 0.5 * dx)) if fl else float("nan"))
         if p == late[-1]:
             for k in range(len(x)):
                 key = round(x0[k] / dx)
@@ -403,30 +404,21 @@ def solitary(runner, model, layers, shepard, tmax):
     w = 0.5 * dx
     nbin = int(lx / w) + 1
     sig = 2 * dx
-    kern = [math.exp(-0.5 * (k * w / sig) ** 2) for k in range(-6 * 2, 6 * 2 + 1)]
-    ks = sum(kern)
-    kern = [v / ks for v in kern]
-    half = len(kern) // 2
+    reach = int(3 * sig / w) + 1
+    norm = 1.0 / (sig * math.sqrt(2 * math.pi) * RHO0 * ly)
 
     def elevation(path):
+        """eta + d_ref at x = k w, k = 0 .. nbin - 1."""
         x, m = read_columns(path, nb, (0, 8))
-        mass = [0.0] * nbin
+        eta = [0.0] * nbin
         for a, q in zip(x, m):
-            # bins centred on the lattice columns x = i dx
-            k = math.floor((a - 0.5 * w) / w)
-            if 0 <= k < nbin:
-                mass[k] += q
-        eta = []
-        for k in range(nbin):
-            acc = 0.0
-            for t, c in enumerate(kern):
-                j = min(max(k + t - half, 0), nbin - 1)
-                acc += c * mass[j]
-            eta.append(acc / (RHO0 * ly * w))
-        return eta
+            k0 = int(a / w)
+            for k in range(max(k0 - reach, 0), min(k0 + reach + 1, nbin)):
+                eta[k] += q * math.exp(-0.5 * ((k * w - a) / sig) ** 2)
+        return [e * norm for e in eta]
 
     eta0 = elevation(os.path.join(d, "IPART"))
-    far = [e for k, e in enumerate(eta0) if lx - 0.45 < (k + 1) * w < lx - 0.15]
+    far = [e for k, e in enumerate(eta0) if lx - 0.45 < k * w < lx - 0.15]
     dref = sum(far) / len(far)
     crest = []
     for t, p in [(0.0, os.path.join(d, "IPART"))] + snapshots(d) + [(tmax, os.path.join(d, "EPART"))]:
@@ -436,7 +428,7 @@ def solitary(runner, model, layers, shepard, tmax):
         lo, hi = int(0.2 / w), int((lx - 0.2) / w)
         k = max(range(lo, hi), key=lambda q: eta[q])
         ym, y0, yp = eta[k - 1], eta[k], eta[k + 1]
-        xc, e = (k + 1) * w, y0
+        xc, e = k * w, y0
         den = ym - 2 * y0 + yp
         if den < 0:
             sft = 0.5 * (ym - yp) / den

@@ -353,6 +353,7 @@ template <bool tensile, bool grads, bool diffusion>
             const float t2 = tt * tt;
             pcorr += (rti + Frt[t]) * (t2 * t2);
         }
+        if (dx_consts.art_visc) pcorr += artificial_viscosity_pair(vr, q.cbar, q.rhoinv, dx_consts);
         q.pcorr = pcorr;
         const float pmj = Fpm[t];
         q.pmi = pmi;
@@ -532,6 +533,8 @@ template <bool tensile>
 [[gnu::flatten]] inline void pair_boundary_rates(PairBuffer& B, Scratch& S) {
     const int n = B.n, m = padded(B);
     const float eta2 = cp.eta2, wdx = kn.Wdx[1];
+    const ExtensionConstants xc = xt;
+    const bool av = xc.art_visc && cp.i_BC_kind == 2;  // dynamic boundaries only
     JShares& J = S.js;
     float vmax = S.vmax;
 #pragma omp simd reduction(max : vmax)
@@ -568,6 +571,7 @@ template <bool tensile>
             pcorr += (tensile_share(pa.p[a], sw.pr[a]) + tensile_share(pa.p[b], sw.pr[b])) *
                      (t2 * t2);
         }
+        if (av) pcorr += artificial_viscosity_pair(vr, q.cbar, q.rhoinv, xc);
         q.pcorr = pcorr;
         pair_fields(q);
         const BoundaryPair r = celij_BC_3D(q);
@@ -1090,6 +1094,9 @@ void ac_3D() {
     xt.lj = wall_force_setting.value() == "lennard_jones";
     xt.lj_D = static_cast<float>(wall_force_lj_scale_setting.value()) * dr.g * cp.h_SWL;
     xt.lj_dx = cp.dx, xt.lj_dy = 0.5f * cp.dy, xt.lj_dz = cp.dz;
+    xt.walls_every_sweep = wall_pressure_setting.value() == "extrapolated";
+    xt.art_visc = artificial_viscosity_setting.value() > 0.0;
+    xt.av_coef = static_cast<float>(artificial_viscosity_setting.value()) * cp.h;
 
     const bool periodic = cp.i_periodicOBs[2] == 1;
     Extras x{viscosity_gradients, dr.ipoute == 1, shepard_due_3D(), kernel_tensile, xt.diffusion, false};
@@ -1101,10 +1108,11 @@ void ac_3D() {
     }
     {
         PhaseTimer t(ph_sweep);
-        // Dynamic boundaries: before the first sweep of a run, a pass that only
+        // Dynamic boundaries: before the first sweep of a run (with
+        // wall_pressure = extrapolated, before every sweep), a pass that only
         // gives the wall particles the pressure of the water beside them (its
         // sums in particle order).
-        if (cp.i_BC_kind == 2 && cp.nb >= 1 && !xt.walls_set) {
+        if (cp.i_BC_kind == 2 && cp.nb >= 1 && (!xt.walls_set || xt.walls_every_sweep)) {
             Extras g = x;
             g.gather = true;
             g.vort = g.shep = false;

@@ -35,12 +35,20 @@ inline void gather_wall_pressure(int b, int a, float dz, float W) {
 }
 
 // Density and pressure of the wall particles from the gathered sums; a
-// particle without water in its support, or under suction, keeps rho0.
+// particle without water in its support, or under suction, keeps its
+// density (before the first sweep: the case's), or with wall_pressure =
+// extrapolated takes rho0 (Adami et al. clamp suction at walls to zero).
 inline void set_wall_densities() {
     for (int b = 1; b <= cp.nb; ++b) {
         const float w = sw.vx[b];
         const float p = w > 0.0f ? sw.ux[b] / w : 0.0f;
-        if (p <= 0.0f) continue;
+        if (p <= 0.0f) {
+            if (xt.walls_every_sweep) {
+                pa.rhop[b] = cp.rho0;
+                pa.p[b] = 0.0f;
+            }
+            continue;
+        }
         pa.rhop[b] = cp.rho0 * static_cast<float>(std::pow(1.0 + p / cp.B, 1.0 / cp.gamma));
         pa.p[b] = eos_pressure(pa.rhop[b]);
     }

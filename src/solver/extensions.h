@@ -18,6 +18,14 @@
 //   velocity_correction = eps   the factor of the velocity correction (XSPH,
 //                               Monaghan 1989) in place of INDAT's 0.5; 0:
 //                               particles move with their own velocity
+//   artificial_viscosity = alpha  Monaghan's artificial viscosity (1992) in
+//                               every water pair and water-wall pair of
+//                               dynamic boundaries, on top of the case's
+//                               viscosity (0: off)
+//   wall_pressure = extrapolated  dynamic boundaries: every wall particle takes
+//                               before each sweep the pressure the water beside
+//                               it extrapolates to it (Adami, Hu & Adams 2012),
+//                               instead of only before the first
 //
 // The terms are pure functions of a pair's quantities; ac_3D fills the
 // per-run constants `xt` at the start of every sweep.
@@ -54,6 +62,18 @@ inline fm::RealSetting wall_force_lj_scale_setting{
     "wall_force_lj_scale", 5.0, 0.0, 1000.0,
     "strength of the lennard_jones wall force, D = wall_force_lj_scale * g * h_SWL"};
 
+inline fm::RealSetting artificial_viscosity_setting{
+    "artificial_viscosity", 0.0, 0.0, 1.0,
+    "alpha of Monaghan's artificial viscosity (1992) added to the case's viscosity in the pairs of "
+    "water particles and, with dynamic boundaries, of water and wall particles; 0 is off, 0.01 a "
+    "usual value"};
+
+inline fm::WordSetting wall_pressure_setting{
+    "wall_pressure", "continuity", {"continuity", "extrapolated"},
+    "continuity: dynamic boundary particles evolve their density by the continuity equation "
+    "(their pressure taken from the water only before the first step); extrapolated: before every "
+    "sweep each takes the pressure the water beside it extrapolates to it (Adami et al. 2012)"};
+
 // At loading, before any output is touched: settings that do not fit the
 // case are refused with the file, the line and the key; those that replace
 // a case value are applied (eps: the velocity-correction factor).
@@ -68,6 +88,10 @@ inline void apply_extension_settings(int i_BC_kind, float& eps) {
     };
     if (w == "kajtar" && i_BC_kind != 2) refuse("dynamic boundary particles", 2);
     if (w == "lennard_jones" && i_BC_kind != 1) refuse("the repulsive-force model", 1);
+    if (wall_pressure_setting.value() == "extrapolated" && i_BC_kind != 2)
+        fm::die(fm::case_settings().path() + ": line " + std::to_string(wall_pressure_setting.line()) +
+                ": key \"wall_pressure\": extrapolated needs dynamic boundary particles (i_BC_kind = 2 "
+                "in INDAT); this case has i_BC_kind = " + std::to_string(i_BC_kind));
 }
 
 // Per-run constants of the extension terms, and the run's flags of the
@@ -83,6 +107,9 @@ struct ExtensionConstants {
     float lj_D;           // its strength D (m^2/s^2)
     float lj_dx, lj_dy, lj_dz;  // its range r0 along the normals of x, y and z walls
     bool walls_set;       // dynamic boundaries: wall densities taken from the water (once a run)
+    bool walls_every_sweep;  // ... and before every sweep (wall_pressure = extrapolated)
+    bool art_visc;        // artificial viscosity on
+    float av_coef;        // alpha * h
     bool gathering;       // the sweep only gathers the water's pressure at the walls
 };
 inline ExtensionConstants xt;
@@ -100,6 +127,16 @@ inline float density_diffusion_pair(float rho_i, float rho_j, float dz, float r_
                                     float eta2, const ExtensionConstants& c) {
     const float psi = (rho_j - rho_i) + c.diff_hydro * dz;
     return c.diff_coef * (2.0f * psi) * (-r_grad / (rr2 + eta2));
+}
+
+// Artificial viscosity of the pair (Monaghan 1992), as a share of the
+// pressure factor (p_a/rho_a^2 + p_b/rho_b^2) of the momentum and energy
+// equations: Pi_ab = -alpha c_ab mu_ab / rho_ab for approaching particles,
+// mu_ab = h v_ab . r_ab / (r^2 + eta^2), else 0. vr = v_ab . r_ab / (r^2 +
+// eta^2) and rhoinv = 1 / rho_ab as the pair has them; no division.
+inline float artificial_viscosity_pair(float vr, float cbar, float rhoinv, const ExtensionConstants& c) {
+    const float pi = -c.av_coef * cbar * vr * rhoinv;
+    return vr < 0.0f ? pi : 0.0f;
 }
 
 // Conservative wall force on water particle a from wall particle b, after
