@@ -1,6 +1,8 @@
 // The density-diffusion pair term: water in hydrostatic balance gives no
 // flux, a density jump at one height flows from the denser particle to the
-// other, and the flux conserves the volume-weighted density sum.
+// other, and the flux conserves the volume-weighted density sum. The
+// artificial viscosity: Monaghan's Pi for approaching particles, nothing for
+// receding ones.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -44,6 +46,19 @@ TEST(DensityDiffusion, AJumpAtOneHeightFlowsToTheLighterParticle) {
     EXPECT_NEAR(vi * ar_i + vj * ar_j, 0.0f, 1e-6f * vi * ar_i);
     // seen from j the flux is the same pair's, reversed
     EXPECT_FLOAT_EQ(sol::density_diffusion_pair(1002.0f, 1000.0f, 0.0f, r_grad, rr2, eta2, c), -f);
+}
+
+TEST(ArtificialViscosity, MonaghansPiForApproachingParticlesOnly) {
+    ExtensionConstants c{};
+    c.art_visc = true;
+    c.av_coef = 0.01f * 0.02f;  // alpha h
+    // r = (0.01, 0, 0), v_ab = (-0.1, 0, 0): v.r = -1e-3, r^2 + eta^2 = 1e-4 + 4e-6
+    const float vr = -1e-3f / (1e-4f + 4e-6f), cbar = 14.0f, rho = 1000.0f;
+    // Pi = -alpha cbar mu / rho, mu = h v.r / (r^2 + eta^2)
+    const double pi = 0.01 * 14.0 * (0.02 * 1e-3 / 1.04e-4) / 1000.0;
+    EXPECT_NEAR(sol::artificial_viscosity_pair(vr, cbar, 1.0f / rho, c), pi, 1e-6 * pi);
+    EXPECT_EQ(sol::artificial_viscosity_pair(-vr, cbar, 1.0f / rho, c), 0.0f);
+    EXPECT_EQ(sol::artificial_viscosity_pair(0.0f, cbar, 1.0f / rho, c), 0.0f);
 }
 
 }  // namespace
