@@ -71,6 +71,19 @@ inline std::vector<std::string> lines_of(const fs::path& p) {
     return v;
 }
 
+// The whitespace-separated words of every line of p.
+inline std::vector<std::vector<std::string>> words_of(const fs::path& p) {
+    std::vector<std::vector<std::string>> v;
+    for (const std::string& l : lines_of(p)) {
+        std::istringstream s(l);
+        std::vector<std::string> w;
+        std::string t;
+        while (s >> t) w.push_back(t);
+        v.push_back(w);
+    }
+    return v;
+}
+
 // Runs `exe` in directory `dir` with `input` on standard input; `args` are
 // added to the command line as they stand (shell words).
 inline RunResult run_in(const fs::path& dir, const std::string& exe, const std::string& input = "",

@@ -14,23 +14,10 @@ namespace {
 
 using namespace mpitest;
 
-// A dam break of about 3300 particles (10 cell columns along x) whose water
-// crosses column faces, three snapshots.
-std::string surge(const char* tmax_out = "0.03 0.01") {
-    std::string a = example("dambreak");
-    a = set_answer(a, "box length", "0.8 0.3 0.4");
-    a = set_answer(a, "lattice spacing", "0.025 0.025 0.025");
-    a = set_answer(a, "block X min", "0.025 0.3");
-    a = set_answer(a, "block Y min", "0.025 0.275");
-    a = set_answer(a, "block Z min", "0.025 0.25");
-    a = set_answer(a, "tmax and the interval", tmax_out);
-    return a;
-}
-
 // The case in dir, and the plain solver's uninterrupted run of it in ref.
 void plain_reference(const fs::path& dir, const fs::path& ref, const std::string& settings = "",
                      const char* tmax_out = "0.03 0.01") {
-    ASSERT_EQ(run_generator(dir, surge(tmax_out)).status, 0);
+    ASSERT_EQ(run_generator(dir, surge_answers(tmax_out)).status, 0);
     if (!settings.empty()) spit(dir / "SETTINGS", settings);
     copy_case(dir, ref);
     const RunResult r = run_in(ref, FM_SOLVER_EXE);

@@ -13,18 +13,8 @@ namespace {
 
 using namespace mpitest;
 
-// A dam break of about 3300 particles, 11 cell columns along x, fixed step.
-std::string small_case() {
-    std::string a = example("dambreak");
-    a = set_answer(a, "box length", "0.8 0.3 0.4");
-    a = set_answer(a, "lattice spacing", "0.025 0.025 0.025");
-    a = set_answer(a, "block X min", "0.025 0.3");
-    a = set_answer(a, "block Y min", "0.025 0.275");
-    a = set_answer(a, "block Z min", "0.025 0.25");
-    a = set_answer(a, "tmax and the interval", "0.004 0.002");
-    a = set_answer(a, "time step (s", "1.0e-4 0");
-    return a;
-}
+// The surge on a fixed step, two snapshots.
+std::string small_case() { return set_answer(surge_answers("0.004 0.002"), "time step (s", "1.0e-4 0"); }
 
 void edit_line(const fs::path& p, int line, const std::function<void(std::string&)>& edit) {
     auto l = lines_of(p);

@@ -29,6 +29,19 @@ inline RunResult mpirun_in(const fs::path& dir, int ranks, const std::string& ar
     return run_in(dir, "sh", "", "-c \"" + cmd + "\"");
 }
 
+// A dam break of about 3300 particles, about ten cell columns along x, whose
+// water crosses the columns' faces.
+inline std::string surge_answers(const char* tmax_out = "0.03 0.01") {
+    std::string a = example("dambreak");
+    a = set_answer(a, "box length", "0.8 0.3 0.4");
+    a = set_answer(a, "lattice spacing", "0.025 0.025 0.025");
+    a = set_answer(a, "block X min", "0.025 0.3");
+    a = set_answer(a, "block Y min", "0.025 0.275");
+    a = set_answer(a, "block Z min", "0.025 0.25");
+    a = set_answer(a, "tmax and the interval", tmax_out);
+    return a;
+}
+
 // Copies every file of `from` into the fresh directory `to`.
 inline void copy_case(const fs::path& from, const fs::path& to) {
     for (auto& e : fs::directory_iterator(from))
@@ -45,18 +58,6 @@ inline std::vector<std::string> outputs_of(const fs::path& dir) {
             v.push_back(n);
     }
     std::sort(v.begin(), v.end());
-    return v;
-}
-
-inline std::vector<std::vector<std::string>> words_of(const fs::path& p) {
-    std::vector<std::vector<std::string>> v;
-    for (const std::string& l : lines_of(p)) {
-        std::istringstream s(l);
-        std::vector<std::string> w;
-        std::string t;
-        while (s >> t) w.push_back(t);
-        v.push_back(w);
-    }
     return v;
 }
 

@@ -85,18 +85,6 @@ std::vector<Rec> read_fixed(const fs::path& p, int fields = 12) {
     return r;
 }
 
-std::vector<std::vector<std::string>> words_of(const fs::path& p) {
-    std::vector<std::vector<std::string>> v;
-    for (const std::string& l : lines_of(p)) {
-        std::istringstream s(l);
-        std::vector<std::string> w;
-        std::string t;
-        while (s >> t) w.push_back(t);
-        v.push_back(w);
-    }
-    return v;
-}
-
 std::string indat(const ScratchDir& d, int line) { return lines_of(d / "INDAT").at(line - 1); }
 
 void set_line(const fs::path& p, int line, const std::string& text) {
