@@ -142,7 +142,21 @@ WedgeAnswers ask_wedge(int N1, int ny, float dx, float dy, float dz, float beta_
 void lay_wedge(int& nn, const WedgeAnswers& w);
 void write_wedge_block(std::FILE* tsunami, const WedgeAnswers& w, int first, int last);
 
-// Solitary wave (wave.cpp)
+// Solitary wave (wave.cpp): its answers with the wave's length L and its
+// lattice ranges, checked while asking (every column's surface level and
+// the points to be visited); then laid on the lattice, or in columns of the
+// still depth's particles under --solitary-columns. Zmax: top of the last
+// water block, which caps the body-centred companions.
+struct SolitaryWaveAnswers {
+    float XMin, Xmax, YMin, Ymax, ZZMin;  // as typed
+    float depth, amplitude, x0;
+    float L;  // sqrt(3 d^3 / 4A)
+    int ny, imin, imax, kmin;
+    int kd;   // --solitary-columns: level of the still depth
+};
+SolitaryWaveAnswers ask_solitary_wave(float dx, float dy, float dz);
+void lay_solitary_wave(int& nn, const SolitaryWaveAnswers& w, float Zmax, float g, float dx, float dy,
+                       float dz, float expont);
 void WAVE(int& nn, float& XMin, float& Xmax, float& YMin, float& Ymax, float& ZZMin, float Zmax,
           float g, float dx, float dy, float dz, float expont);
 

@@ -1,5 +1,6 @@
 // Solitary wave: a block of water whose surface carries a sech^2 hump
 // travelling in +x, with the long-wave particle velocity u = c*eta/d.
+#include <algorithm>
 #include <cmath>
 
 #include "../common/freeformat.h"
@@ -11,58 +12,97 @@
 
 namespace gen {
 
-void SOLITARY_COLUMNS(int& nn, float XMin, float YMin, float ZZMin, int ny, int imin, int imax,
-                      int kmin, float depth, float amplitude, float x0, float L, float g, float dx,
-                      float dy, float dz, float expont, float zcap, float xcap, float ycap);
+namespace {
 
-void WAVE(int& nn, float& XMin, float& Xmax, float& YMin, float& Ymax, float& ZZMin, float Zmax,
-          float g, float dx, float dy, float dz, float expont) {
+// Surface d + eta over lattice column i (x = i dx) and the particle speed
+// u = sqrt(g/d) eta of the long-wave limit; asking and laying share it.
+struct ColumnSurface {
+    float H, u;
+};
+ColumnSurface column_surface(const SolitaryWaveAnswers& w, int i, float dx, float u_scale) {
+    const float c = std::cosh(((float)i * dx - w.x0) / w.L);
+    const float eta = w.amplitude / (c * c);
+    return {eta + w.depth, u_scale * eta};
+}
+
+// The constant 9.81 belongs to the wave law, whatever the case's gravity.
+float speed_scale(const SolitaryWaveAnswers& w) { return std::sqrt(9.81f / w.depth); }
+
+void SOLITARY_COLUMNS(int& nn, const SolitaryWaveAnswers& w, float g, float dx, float dy, float dz,
+                      float expont, float zcap, float xcap, float ycap);
+
+}  // namespace
+
+SolitaryWaveAnswers ask_solitary_wave(float dx, float dy, float dz) {
+    SolitaryWaveAnswers w{};
     say(" Cube containing particles");
     say(" XMin, Xmax ??");
-    ask_echo(XMin, Xmax);
+    ask_echo(w.XMin, w.Xmax);
     say(" YMin, Ymax ??");
-    ask_echo(YMin, Ymax);
+    ask_echo(w.YMin, w.Ymax);
     say(" ZZMin ?? ");
-    ask_echo(ZZMin);
-    float depth = 0.0f, amplitude = 0.0f, x0 = 0.0f;
+    ask_echo(w.ZZMin);
     say(" depth ??");
-    ask_echo(depth);
+    ask_echo(w.depth);
     // The wave's length and velocity divide by the depth and take the root
     // of d^3/A: other values would give no number at all.
-    if (!(depth > 0.0f))
+    if (!(w.depth > 0.0f))
         fm::die("FLUXMAREgen_3D: answer to \" depth ??\" must be a positive depth, found " +
-                fm::fmt_real(depth));
+                fm::fmt_real(w.depth));
     say(" amplitude ??");
-    ask_echo(amplitude);
-    if (!(amplitude >= 0.0f))
+    ask_echo(w.amplitude);
+    if (!(w.amplitude >= 0.0f))
         fm::die("FLUXMAREgen_3D: answer to \" amplitude ??\" must be zero or positive, found " +
-                fm::fmt_real(amplitude));
-    const float L = std::sqrt(0.75f * depth * depth * depth / amplitude);
+                fm::fmt_real(w.amplitude));
+    w.L = std::sqrt(0.75f * w.depth * w.depth * w.depth / w.amplitude);
     say(" x0 ??");
-    ask_echo(x0);
+    ask_echo(w.x0);
 
-    const int ny = lattice_index((double)(Ymax - YMin) / dy, "solitary wave", " YMin, Ymax ??") + 1;
-    const int imin = lattice_index((double)XMin / dx, "solitary wave", " XMin, Xmax ??");
-    const int imax = lattice_index((double)Xmax / dx, "solitary wave", " XMin, Xmax ??");
-    const int kmin = lattice_index((double)ZZMin / dz, "solitary wave", " ZZMin ?? ");
-    // The constant 9.81 belongs to the wave law, whatever the case's gravity.
-    const float u_scale = std::sqrt(9.81f / depth);
-    const float zcap = 1.01f * Zmax, xcap = 1.01f * Xmax, ycap = 1.01f * Ymax;
+    w.ny = lattice_index((double)(w.Ymax - w.YMin) / dy, "solitary wave", " YMin, Ymax ??") + 1;
+    w.imin = lattice_index((double)w.XMin / dx, "solitary wave", " XMin, Xmax ??");
+    w.imax = lattice_index((double)w.Xmax / dx, "solitary wave", " XMin, Xmax ??");
+    w.kmin = lattice_index((double)w.ZZMin / dz, "solitary wave", " ZZMin ?? ");
 
+    // Refused here, before anything is laid: columns beyond the lattice
+    // allowance, a surface level out of range, more points than allowed.
+    const long long columns =
+        std::max(static_cast<long long>(w.imax) - w.imin + 1, 0LL) * std::max(w.ny, 0);
+    reserve_lattice_visits("solitary wave", columns);
     if (laying.solitary_columns) {
-        SOLITARY_COLUMNS(nn, XMin, YMin, ZZMin, ny, imin, imax, kmin, depth, amplitude, x0, L, g, dx,
-                         dy, dz, expont, zcap, xcap, ycap);
+        w.kd = lattice_index((double)w.depth / dz, "solitary wave", " depth ??");
+        const int n = w.kd - w.kmin + 1;
+        if (n < 1) fm::die("FLUXMAREgen_3D: solitary wave: the depth ends below ZZMin");
+        reserve_lattice_visits("solitary wave", columns * n);
+    } else if (columns > 0) {
+        const float u_scale = speed_scale(w);
+        long long points = 0;  // of one row in y: its columns and their levels
+        for (int i = w.imin; i <= w.imax; ++i) {
+            const int kmax = lattice_index((double)column_surface(w, i, dx, u_scale).H / dz,
+                                           "solitary wave", " amplitude ??");
+            points += 1 + std::max(static_cast<long long>(kmax) - w.kmin + 1, 0LL);
+        }
+        reserve_lattice_visits("solitary wave", points * w.ny);
+    }
+    return w;
+}
+
+void lay_solitary_wave(int& nn, const SolitaryWaveAnswers& w, float Zmax, float g, float dx, float dy,
+                       float dz, float expont) {
+    const float zcap = 1.01f * Zmax, xcap = 1.01f * w.Xmax, ycap = 1.01f * w.Ymax;
+    if (laying.solitary_columns) {
+        SOLITARY_COLUMNS(nn, w, g, dx, dy, dz, expont, zcap, xcap, ycap);
         return;
     }
-    for (int j = 1; j <= ny; ++j) {
+    const float u_scale = speed_scale(w);
+    const float XMin = w.XMin, YMin = w.YMin, ZZMin = w.ZZMin;
+    const int imin = w.imin, kmin = w.kmin;
+    for (int j = 1; j <= w.ny; ++j) {
         const float y = YMin + (float)(j - 1) * dy;
         const float y2 = YMin + ((float)j - 0.5f) * dy;
-        for (int i = imin; i <= imax; ++i) {
+        for (int i = imin; i <= w.imax; ++i) {
             visit_lattice("solitary wave");  // a column, laid or empty
-            const float c = std::cosh(((float)i * dx - x0) / L);
-            const float eta = amplitude / (c * c);
-            const float u = u_scale * eta;
-            const float H = eta + depth;
+            const ColumnSurface s = column_surface(w, i, dx, u_scale);
+            const float H = s.H, u = s.u;
             const int kmax = lattice_index((double)H / dz, "solitary wave", " amplitude ??");
             const float x = XMin + (float)(i - imin) * dx;
             const float x2 = XMin + ((float)(i - imin) + 0.5f) * dx;
@@ -82,6 +122,15 @@ void WAVE(int& nn, float& XMin, float& Xmax, float& YMin, float& Ymax, float& ZZ
     }
 }
 
+void WAVE(int& nn, float& XMin, float& Xmax, float& YMin, float& Ymax, float& ZZMin, float Zmax,
+          float g, float dx, float dy, float dz, float expont) {
+    const SolitaryWaveAnswers w = ask_solitary_wave(dx, dy, dz);
+    XMin = w.XMin, Xmax = w.Xmax, YMin = w.YMin, Ymax = w.Ymax, ZZMin = w.ZZMin;
+    lay_solitary_wave(nn, w, Zmax, g, dx, dy, dz, expont);
+}
+
+namespace {
+
 // --solitary-columns: every column holds the particles of the still depth,
 // n = (levels up to d) - kmin + 1, spread evenly over the column from half a
 // spacing under ZZMin to half a spacing over the surface d + eta, so that
@@ -92,12 +141,12 @@ void WAVE(int& nn, float& XMin, float& Xmax, float& YMin, float& Ymax, float& ZZ
 // conservation in its frame gives the depth-uniform u = c eta / (d + eta),
 // and continuity the vertical speed w = -(z - z_bed) du/dx, with
 // du/dx = c d eta_x / (d + eta)^2, eta_x = -2 eta tanh((x - x0)/L) / L.
-void SOLITARY_COLUMNS(int& nn, float XMin, float YMin, float ZZMin, int ny, int imin, int imax,
-                      int kmin, float depth, float amplitude, float x0, float L, float g, float dx,
-                      float dy, float dz, float expont, float zcap, float xcap, float ycap) {
-    const int kd = lattice_index((double)depth / dz, "solitary wave", " depth ??");
-    const int n = kd - kmin + 1;
-    if (n < 1) fm::die("FLUXMAREgen_3D: solitary wave: the depth ends below ZZMin");
+void SOLITARY_COLUMNS(int& nn, const SolitaryWaveAnswers& w, float g, float dx, float dy, float dz,
+                      float expont, float zcap, float xcap, float ycap) {
+    const float XMin = w.XMin, YMin = w.YMin, ZZMin = w.ZZMin, depth = w.depth, amplitude = w.amplitude;
+    const float x0 = w.x0, L = w.L;
+    const int ny = w.ny, imin = w.imin, imax = w.imax;
+    const int n = w.kd - w.kmin + 1;  // checked while asking
     const float c = std::sqrt(g * (depth + amplitude));
     const float zbed = ZZMin - 0.5f * dz;
     for (int j = 1; j <= ny; ++j) {
@@ -130,5 +179,7 @@ void SOLITARY_COLUMNS(int& nn, float XMin, float YMin, float ZZMin, int ny, int 
         }
     }
 }
+
+}  // namespace
 
 }  // namespace gen
