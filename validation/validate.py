@@ -3,8 +3,8 @@
 
 Cases (each at one or more resolutions, under either boundary model):
   still      water at rest in a closed tank: the hydrostatic state must stay
-  dambreak   column a x 2a collapsing on a dry floor, front against
-             Martin & Moyce (1952)
+  dambreak   column a x 2a collapsing on a dry floor, front (FLUXMAREpost
+             front) against Martin & Moyce (1952)
   solitary   solitary wave on a flat bed (periodic in y): height and celerity
              against sqrt(g (d + A))
 
@@ -21,6 +21,7 @@ With --check the exit status is 1 when a measured value misses its target
 
 import argparse
 import math
+import re
 import os
 import shutil
 import subprocess
@@ -150,6 +151,7 @@ class Runner:
         if args.solitary_columns:
             self.gen_args.append("--solitary-columns")
         self.gen = os.path.join(self.build, "FLUXMAREgen_3D")
+        self.post = os.path.join(self.build, "FLUXMAREpost")
         self.solver = {"mk": os.path.join(self.build, "FLUXMARE_3D"),
                        "dbc": os.path.join(self.build, "validation", "FLUXMARE_3D_dbc")}
 
@@ -302,9 +304,22 @@ def still_water(runner, model, layers, shepard, tmax):
 # Z = x/a against T = n t sqrt(g/a) = t sqrt(2g/a). In these variables the
 # shallow-water front of Ritter (1892) is Z = 1 + 2T for any n; the early
 # collapse is not, so the case is the column the measurements belong to.
-MARTIN_MOYCE = [(0.41, 1.11), (0.84, 1.22), (1.19, 1.44), (1.43, 1.67), (1.63, 1.89),
-                (1.83, 2.11), (1.98, 2.33), (2.20, 2.56), (2.32, 2.78), (2.51, 3.00),
-                (2.65, 3.22), (2.83, 3.44), (2.98, 3.67), (3.11, 3.89)]
+# The table is that of src/common/martin_moyce.h, its one copy.
+
+
+def read_martin_moyce():
+    path = os.path.join(HERE, "..", "src", "common", "martin_moyce.h")
+    with open(path) as f:
+        text = f.read()
+    body = text[text.index("martin_moyce_1952[]"):]
+    body = body[:body.index("};")]
+    pts = [(float(t), float(z)) for t, z in re.findall(r"\{\s*([0-9.]+)\s*,\s*([0-9.]+)\s*\}", body)]
+    if len(pts) < 10:
+        raise RuntimeError(f"{path}: the table martin_moyce_1952 is not where it should be")
+    return pts
+
+
+MARTIN_MOYCE = read_martin_moyce()
 DAM = {"a": 0.2, "n2": 2.0, "lx": 1.0}
 
 
@@ -316,6 +331,28 @@ def interp(xs, ys, x):
     return None
 
 
+# The surge front, by FLUXMAREpost front (src/common/surge_front.h): the
+# length of bed the water covers at least FRONT_DEPTH deep, shallower water
+# counting by its depth over FRONT_DEPTH, from the water's face at the
+# wall, over a. Martin & Moyce timed the nose of the surge; one particle or
+# a film thinner than FRONT_DEPTH ahead of it adds only its volume over
+# FRONT_DEPTH times the flume's width, at any spacing, so that the measure
+# stands for the same water at every resolution. FRONT_DEPTH = 0.1 a is one
+# layer of particles at a/dx = 10, the coarsest resolution measured.
+FRONT_DEPTH = 0.1
+
+
+def front_series(runner, d):
+    """(t, Z) of IPART, every snapshot and EPART."""
+    r = subprocess.run([runner.post, "front", "--depth", str(FRONT_DEPTH), "--output", "FRONT.csv"], cwd=d,
+                       text=True, stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+    if r.returncode != 0:
+        raise RuntimeError(f"{d}: FLUXMAREpost front failed:\n{r.stdout[-2000:]}")
+    with open(os.path.join(d, "FRONT.csv")) as f:
+        rows = [l.split(",") for l in f.read().split("\n")[1:] if l.strip()]
+    return [(float(v[0]), float(v[2])) for v in rows]
+
+
 def dam_break(runner, model, per_a, shepard, tmax):
     a, n2 = DAM["a"], DAM["n2"]
     H = n2 * a
@@ -323,41 +360,47 @@ def dam_break(runner, model, per_a, shepard, tmax):
     lx = DAM["lx"]
     ly = round(12 * dx, 6)  # periodic in y: three rows of cells at least
     tscale = math.sqrt(a / (n2 * G))  # T = n t sqrt(g/a)
-    tmax = tmax or round(3.3 * tscale, 3)
+    # the deviations are taken for 0.8 <= T <= 3, the last measured point
+    # at T = 2.98: the run ends just past it
+    tmax = tmax or round(3.05 * tscale, 3)
     name = f"dambreak_{model}{'_shepard' if shepard else ''}_{per_a}"
     ans = flume_answers(model, shepard, lx, ly, 1.3 * H, dx, ((dx, a), (dx, H)), H, tmax,
                         round(0.05 * tscale, 4))
     d, console = runner.run(name, model, ans)
     nb = read_indat(d)["nb"]
     rows = round(ly / dx)  # particles across the width
-    front = []
+    front = [(t / tscale, z) for t, z in front_series(runner, d)]
+    front_rows = []
     for t, p in snapshots(d) + [(tmax, os.path.join(d, "EPART"))]:
-        x = sorted((v for v in read_particles(p, nb)[0] if v < lx + 1), reverse=True)
-        # the front: the rows-th farthest particle, so that single
-        # particles thrown ahead do not count, plus half a spacing, measured
-        # from the face of the water at the wall: the block is laid from one
-        # spacing off the wall, its particles standing for [dx/2, a + dx/2]
-        front.append((t / tscale, x[min(rows, len(x)) - 1] / a))
-    ts, zs = [f[0] for f in front], [f[1] for f in front]
-    dev = []
-    for T, Z in MARTIN_MOYCE:
-        if 0.8 <= T <= 3.0:
-            zsim = interp(ts, zs, T)
-            if zsim is not None:
-                dev.append((zsim - Z) / Z)
+        # the earlier measure: the rows-th farthest particle, one layer's
+        # worth of particles across the width
+        xs = sorted((v for v in read_particles(p, nb)[0] if v < lx + 1), reverse=True)
+        front_rows.append((t / tscale, xs[min(rows, len(xs)) - 1] / a))
+    front = front[1:]  # IPART
+
+    def deviations(series):
+        ts, zs = [f[0] for f in series], [f[1] for f in series]
+        out = []
+        for T, Z in MARTIN_MOYCE:
+            if 0.8 <= T <= 3.0:
+                zsim = interp(ts, zs, T)
+                if zsim is not None:
+                    out.append((zsim - Z) / Z)
+        return out or [float("nan")]
+
+    dev, dev_rows = deviations(front), deviations(front_rows)
     en = read_energy(d)
     e0 = sum(en[0][1:])
     released = en[0][2] - min(r[2] for r in en)
     excess = max(sum(r[1:]) - e0 for r in en) / released
     ke_end = en[-1][1] / (en[0][2] - en[-1][2]) if en[0][2] > en[-1][2] else 0.0
-    if not dev:
-        dev = [float("nan")]
     res = {"case": name, "dev_min": min(dev), "dev_max": max(dev),
-           "dev_mean": sum(dev) / len(dev), "energy_excess": excess, "ke_over_released": ke_end,
-           "lost": lost_particles(console)}
+           "dev_mean": sum(dev) / len(dev), "rows_min": min(dev_rows), "rows_max": max(dev_rows),
+           "rows_mean": sum(dev_rows) / len(dev_rows), "energy_excess": excess,
+           "ke_over_released": ke_end, "lost": lost_particles(console)}
     with open(os.path.join(d, "front.dat"), "w") as f:
-        for T, Z in front:
-            f.write(f"{T} {Z}\n")
+        for (T, Z), (_, Zr) in zip(front, front_rows):
+            f.write(f"{T} {Z} {Zr}\n")
     with open(os.path.join(d, "martin_moyce.dat"), "w") as f:
         for T, Z in MARTIN_MOYCE:
             f.write(f"{T} {Z}\n")
@@ -367,13 +410,21 @@ def dam_break(runner, model, per_a, shepard, tmax):
                     f"{r[1] / released * 100}\n")
     gnuplot(f"set multiplot layout 1,2 title '{name}'\n"
             "set xlabel 'T = n t sqrt(g/a), n^2 = 2'; set ylabel 'Z = x/a'; set key left\n"
-            f"plot '{d}/front.dat' w l t 'SPH front', '{d}/martin_moyce.dat' w p pt 7 "
+            f"plot '{d}/front.dat' w l t 'SPH front, depth {FRONT_DEPTH:g} a', "
+            f"'' u 1:3 w l dt 2 t 'SPH, farthest layer of particles', '{d}/martin_moyce.dat' w p pt 7 "
             "t 'Martin & Moyce 1952', "
             f"'{d}/martin_moyce.dat' u 1:($2*1.12) w l lt 0 t '+-12 %', "
             f"'{d}/martin_moyce.dat' u 1:($2*0.88) w l lt 0 notitle\n"
             "set ylabel '% of the potential energy released'\n"
             f"plot '{d}/energy.dat' u 1:2 w l t 'total - start', '' u 1:3 w l t 'kinetic'\n",
             os.path.join(d, name + ".png"))
+    # the user's plot of the same run: FLUXMAREpost gauges, then plot --martin-moyce
+    if shutil.which("gnuplot") is not None:
+        for cmd in (["gauges"], ["plot", "--csv", "GAUGES_PART.csv", "--martin-moyce"]):
+            r = subprocess.run([runner.post] + cmd, cwd=d, text=True, stdout=subprocess.PIPE,
+                               stderr=subprocess.STDOUT)
+            if r.returncode != 0:
+                raise RuntimeError(f"{name}: FLUXMAREpost {cmd[0]} failed:\n{r.stdout[-2000:]}")
     res["png"] = os.path.join(d, name + ".png")
     return res
 
@@ -546,9 +597,11 @@ def main():
         print(f"    plot: {res['png']}")
     if args.case == "dambreak" and len(results) > 1:
         m = [abs(r["dev_mean"]) for r in results]
+        mr = [abs(r["rows_mean"]) for r in results]
         grows = any(m[k + 1] > m[k] + 0.01 for k in range(len(m) - 1))
         print(f"  mean |deviation| by resolution: {', '.join(f'{v:.3f}' for v in m)}"
-              f"{'  GROWS' if grows else ''}")
+              f"{'  GROWS' if grows else ''} (farthest layer of particles: "
+              f"{', '.join(f'{v:.3f}' for v in mr)})")
         failed = failed or grows
     return 1 if (args.check and failed) or req_failed else 0
 

@@ -19,6 +19,8 @@ const char* const usage =
     "  gauges   computes surface elevations, pressures, the surge front and the\n"
     "           energies of every snapshot into GAUGES_PART.csv (or _DETPART)\n"
     "  plot     draws a gauge table as PNG plots with gnuplot\n"
+    "  front    measures the surge front of a dam break in every snapshot into\n"
+    "           FRONT.csv, scaled by the water column of IPART\n"
     "  image    draws a side view of a snapshot coloured by speed (PNG)\n"
     "  splash   writes splash's column-label file 'columns'\n"
     "\n"
@@ -44,8 +46,9 @@ int main(int argc, char** argv) {
     else if (cmd == "plot") rc = post::cmd_plot(args);
     else if (cmd == "image") rc = post::cmd_image(args);
     else if (cmd == "splash") rc = post::cmd_splash(args);
+    else if (cmd == "front") rc = post::cmd_front(args);
     else {
-        std::fprintf(stderr, "FLUXMAREpost: unknown command \"%s\" (expected vtk, gauges, plot, image or splash)\n",
+        std::fprintf(stderr, "FLUXMAREpost: unknown command \"%s\" (expected vtk, gauges, plot, front, image or splash)\n",
                      cmd.c_str());
         return 1;
     }

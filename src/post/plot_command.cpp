@@ -8,10 +8,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <numeric>
 #include <string>
 #include <vector>
 
+#include "../common/martin_moyce.h"
 #include "../common/options.h"
 #include "../common/output_file.h"
 #include "commands.h"
@@ -20,14 +22,6 @@
 namespace post {
 
 namespace {
-
-// Front of the collapse of a water column of width a and height 2a
-// (n^2 = 2, a = 2.25 in) on a dry bed: Martin & Moyce (1952), Phil. Trans.
-// R. Soc. Lond. A 244, 312-324. T = n t sqrt(g/a), Z = x/a.
-const double martin_moyce[][2] = {{0.0, 1.0},   {0.41, 1.11}, {0.84, 1.22}, {1.19, 1.44}, {1.43, 1.67},
-                                  {1.63, 1.89}, {1.83, 2.11}, {1.98, 2.33}, {2.20, 2.56}, {2.32, 2.78},
-                                  {2.51, 3.00}, {2.65, 3.22}, {2.83, 3.44}, {2.98, 3.67}, {3.11, 3.89},
-                                  {3.33, 4.11}};
 
 std::string gp_quote(const std::string& s) {
     std::string r = "'";
@@ -66,34 +60,6 @@ std::vector<std::string> split_csv(const std::string& line) {
     return v;
 }
 
-// Extents of the water in IPART: wall side, width and height of a column.
-struct Column {
-    double x_wall, a, height;
-};
-
-Column initial_column() {
-    const CaseInfo ci = read_indat();
-    if (!std::filesystem::exists("IPART")) fm::die("FLUXMAREpost plot: --martin-moyce needs IPART here");
-    Snapshot s;
-    std::vector<char> buf;
-    read_snapshot("IPART", ci.np, ci.nb, ci.nbf, s, buf);
-    if (ci.nb >= ci.np) fm::die("FLUXMAREpost plot: IPART holds no water");
-    double x0 = 1e30, x1 = -1e30, z0 = 1e30, z1 = -1e30;
-    for (int i = ci.nb; i < ci.np; ++i) {
-        const double x = s.f[0][static_cast<size_t>(i)], z = s.f[2][static_cast<size_t>(i)];
-        x0 = std::min(x0, x);
-        x1 = std::max(x1, x);
-        z0 = std::min(z0, z);
-        z1 = std::max(z1, z);
-    }
-    // Each particle stands for a cell of one spacing around it.
-    Column c;
-    c.x_wall = x0 - 0.5 * ci.dx;
-    c.a = x1 - x0 + ci.dx;
-    c.height = z1 - z0 + ci.dz;
-    return c;
-}
-
 }  // namespace
 
 int cmd_plot(const Args& args) {
@@ -101,7 +67,9 @@ int cmd_plot(const Args& args) {
     fm::TextOption csv{"--csv", "FILE", "the gauge table (default GAUGES_PART.csv)", fm::ValueNeed::required, opts};
     fm::FlagOption mm{"--martin-moyce",
                       "also plot the surge front of a dam break against the measurements of Martin & "
-                      "Moyce (1952), scaled by the water column of IPART, into FRONT_martin_moyce.png",
+                      "Moyce (1952), scaled by the water column of IPART, into FRONT_martin_moyce.png: the "
+                      "front of FLUXMAREpost front from the snapshots, and the farthest water particle of "
+                      "the table",
                       opts};
     opts.parse(args, "FLUXMAREpost plot",
                "Draws a gauge table (FLUXMAREpost gauges, or GAUGES.csv of a run) as PNG\n"
@@ -164,9 +132,10 @@ int cmd_plot(const Args& args) {
     if (mm.value()) {
         const Column col = initial_column();
         const double g = 9.81;
-        const CaseInfo ci = read_indat();
-        const double zmax = std::max(4.11, (front_max + 0.5 * ci.dx - col.x_wall) / col.a);
-        char b[512];
+        const std::vector<FrontRow> fr = front_series(col, 0.1);
+        double zmax = std::max(std::end(fm::martin_moyce_1952)[-1].Z, (front_max + 0.5 * col.dx - col.x_wall) / col.a);
+        for (const FrontRow& r : fr) zmax = std::max(zmax, r.Z);
+        char b[2048];
         std::snprintf(b, sizeof b, "set xrange [0:*]\nset yrange [1:%.4g]\n", 1.0 + 1.1 * (zmax - 1.0));
         gp += b;
         std::snprintf(b, sizeof b,
@@ -176,8 +145,13 @@ int cmd_plot(const Args& args) {
                       col.a, col.height, col.height / col.a);
         gp += b;
         gp += "$mm << EOD\n";
-        for (const auto& r : martin_moyce) {
-            std::snprintf(b, sizeof b, "%.2f,%.2f\n", r[0], r[1]);
+        for (const fm::FrontPoint& r : fm::martin_moyce_1952) {
+            std::snprintf(b, sizeof b, "%.2f,%.2f\n", r.T, r.Z);
+            gp += b;
+        }
+        gp += "EOD\n$sph << EOD\n";
+        for (const FrontRow& r : fr) {
+            std::snprintf(b, sizeof b, "%.6f,%.6f\n", r.T, r.Z);
             gp += b;
         }
         gp += "EOD\n";
@@ -185,9 +159,11 @@ int cmd_plot(const Args& args) {
         // 2 sqrt(g H), Z = 1 + 2 T.
         std::snprintf(b, sizeof b,
                       "plot $mm using 1:2 with points pt 7 ps 1.5 title 'Martin & Moyce (1952)', 1 + 2 * x with "
-                      "lines dt 2 lw 1.5 title 'Ritter (1892): Z = 1 + 2T', %s using ($1*%.9g):(($3+%.9g)/%.9g) "
-                      "with lines lw 2 title 'FLUXMARE'\nunset title\n",
-                      q.c_str(), std::sqrt(g * col.height) / col.a, 0.5 * ci.dx - col.x_wall, col.a);
+                      "lines dt 2 lw 1.5 title 'Ritter (1892): Z = 1 + 2T', $sph using 1:2 with linespoints pt 7 "
+                      "ps 0.5 lw 2 title 'FLUXMARE: water 0.1 a deep (FLUXMAREpost front)', %s using "
+                      "($1*%.9g):(($3+%.9g)/%.9g) with lines dt 3 lw 1.5 title 'FLUXMARE: farthest water particle'"
+                      "\nunset title\n",
+                      q.c_str(), std::sqrt(g * col.height) / col.a, 0.5 * col.dx - col.x_wall, col.a);
         gp += b;
         made.push_back("FRONT_martin_moyce.png");
     }
