@@ -12,16 +12,10 @@
 # About 3 minutes per solver.
 set -e
 here=$(cd "$(dirname "$0")" && pwd)
-gen=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
-new=$(cd "$(dirname "$2")" && pwd)/$(basename "$2")
-ref=${3:+$(cd "$(dirname "$3")" && pwd)/$(basename "$3")}
+. "$here/bench_case.sh"
+bench_programs "$@"
 command -v valgrind > /dev/null || { echo "$0: needs valgrind (Debian package valgrind)" >&2; exit 1; }
-work=$(mktemp -d "${TMPDIR:-/tmp}/fm-instr.XXXXXX")
-trap 'rm -rf "$work"' EXIT
-sed -e "s/^0.003 1.0 /0.000125 1.0 /" -e "s/^1.0e-4 1 /5.0e-5 0 /" "$here/dambreak_88k.answers" > "$work/answers"
-mkdir "$work/case"
-(cd "$work/case" && "$gen" < ../answers > gen.log)
-np=$(sed -n 25p "$work/case/INDAT")
+bench_case fm-instr 0.000125
 
 # count <label> <exe> [args]: instructions of the whole run, of the sweep
 # (ac_3D, inclusive) and of the step (step_3D, inclusive)

@@ -16,19 +16,12 @@
 # pairs of the case and the time per pair (whole run and sweep alone).
 set -e
 here=$(cd "$(dirname "$0")" && pwd)
-gen=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
-new=$(cd "$(dirname "$2")" && pwd)/$(basename "$2")
-ref=${3:+$(cd "$(dirname "$3")" && pwd)/$(basename "$3")}
+. "$here/bench_case.sh"
+bench_programs "$@"
 reps=${4:-3}
 steps=${5:-21}
-work=$(mktemp -d "${TMPDIR:-/tmp}/fm-speed.XXXXXX")
-trap 'rm -rf "$work"' EXIT
 # steps - 1/2 fixed steps of 5e-5 s: exactly `steps` steps (a step starts while time < tmax)
-tmax=$(echo "($steps - 0.5) * 0.00005" | bc -l)
-sed -e "s/^0.003 1.0 /$tmax 1.0 /" -e "s/^1.0e-4 1 /5.0e-5 0 /" "$here/dambreak_88k.answers" > "$work/answers"
-mkdir "$work/case"
-(cd "$work/case" && "$gen" < ../answers > gen.log)
-np=$(sed -n 25p "$work/case/INDAT")
+bench_case fm-speed "$(echo "($steps - 0.5) * 0.00005" | bc -l)"
 
 # run <label> <exe> [args]: prints label, steps and seconds of one run
 run() {
