@@ -191,6 +191,12 @@ inline void put_aux(std::FILE* f, const char* file, const T&... items) {
     fm::put_line(f, items...);
 }
 
+// Each item on a line of its own, as the objects' files hold their values.
+template <class... T>
+inline void put_aux_lines(std::FILE* f, const char* file, const T&... items) {
+    (put_aux(f, file, items), ...);
+}
+
 // Objects that record no neighbours cannot be given wall normals, so the
 // repulsive-force boundary cannot act on them.
 inline void warn_no_normals(const char* object, int laid) {

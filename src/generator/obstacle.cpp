@@ -119,14 +119,7 @@ float lay_obstacle(int& nn, const ObstacleAnswers& a, float beta_rad, float thet
 }
 
 void write_obstacle_block(std::FILE* f, const ObstacleAnswers& a, int answer, float zbase) {
-    put_aux(f, "obstacle", answer);
-    put_aux(f, "obstacle", a.XMin);
-    put_aux(f, "obstacle", a.Xmax);
-    put_aux(f, "obstacle", a.YMin);
-    put_aux(f, "obstacle", a.Ymax);
-    put_aux(f, "obstacle", zbase);
-    put_aux(f, "obstacle", a.Zmax);
-    put_aux(f, "obstacle", a.obstacle_slope);
+    put_aux_lines(f, "obstacle", answer, a.XMin, a.Xmax, a.YMin, a.Ymax, zbase, a.Zmax, a.obstacle_slope);
 }
 
 void OBSTACLE(int& nn, float dx, float dy, float dz, float beta_rad, float theta_rad, int answer) {

@@ -206,22 +206,10 @@ void lay_wavemaker(int& nn, const WavemakerAnswers& a, float dx, float dy, float
 void write_wavemaker_block(std::FILE* f, const WavemakerAnswers& a) {
     const Objects& o = gobj;
     const float half_stroke = 0.5f * o.stroke;
-    put_aux(f, "wavemaker", o.i_paddleType);
-    put_aux(f, "wavemaker", o.paddle_start);
-    put_aux(f, "wavemaker", o.paddle_end);
-    put_aux(f, "wavemaker", o.X_PaddleCentre);
-    put_aux(f, "wavemaker", half_stroke);
-    put_aux(f, "wavemaker", o.paddle_SWL);
-    put_aux(f, "wavemaker", o.flap_length);
-    put_aux(f, "wavemaker", o.stroke);
-    put_aux(f, "wavemaker", a.twavemaker);
-    put_aux(f, "wavemaker", o.nfreq);
-    for (int i = 1; i <= o.nfreq; ++i) {
-        put_aux(f, "wavemaker", o.Amplitude[i]);
-        put_aux(f, "wavemaker", o.Period[i]);
-        put_aux(f, "wavemaker", o.Phase[i]);
-        put_aux(f, "wavemaker", o.twinitial[i]);
-    }
+    put_aux_lines(f, "wavemaker", o.i_paddleType, o.paddle_start, o.paddle_end, o.X_PaddleCentre, half_stroke,
+                  o.paddle_SWL, o.flap_length, o.stroke, a.twavemaker, o.nfreq);
+    for (int i = 1; i <= o.nfreq; ++i)
+        put_aux_lines(f, "wavemaker", o.Amplitude[i], o.Period[i], o.Phase[i], o.twinitial[i]);
 }
 
 void WAVEMAKER(int& nn, float dx, float dy, float dz, float /*beta_rad*/, float /*theta_rad*/) {
