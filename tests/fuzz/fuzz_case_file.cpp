@@ -17,6 +17,10 @@
 // the case-file readers, each called on its own below
 #include "solver/getdata_3D.cpp"
 
+namespace fuzz {
+extern const char* const case_file_name;  // the target's file (fuzz_case_file_name.cpp)
+}
+
 namespace {
 
 // The state's structures kept byte for byte: restoring them gives every
@@ -70,12 +74,12 @@ void load_base() {
 }
 
 bool whole_load() {
-    const std::string f = FM_FUZZ_FILE;
+    const std::string f = fuzz::case_file_name;
     return f == "INDAT" || f == "IPART";
 }
 
 void load() {
-    const std::string f = FM_FUZZ_FILE;
+    const std::string f = fuzz::case_file_name;
     if (whole_load()) sol::getdata_3D();
     else if (f == "NORMALS.init") {
         sol::read_normals();
@@ -106,7 +110,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    fuzz::spit(FM_FUZZ_FILE, data, size);
+    fuzz::spit(fuzz::case_file_name, data, size);
     image.restore();
     try {
         load();
