@@ -8,16 +8,15 @@
 #
 #   bench/large_dambreak.sh <build dir> [work dir]
 #
-# The build dir holds FLUXMAREgen_3D, FLUXMARE_3D and (tests/large_cases)
-# the dynamic-boundary solver large_cases_dbc_solver. About 3 GB of disk
+# The build dir holds FLUXMAREgen_3D, FLUXMARE_3D and (validation/) the
+# dynamic-boundary solver FLUXMARE_3D_dbc. About 3 GB of disk
 # and 2 GB of memory; a few minutes per case on one core.
 set -e
 build=$(cd "${1:?usage: $0 <build dir> [work dir]}" && pwd)
 work=${2:-$build/bench-large}
 src=$(cd "$(dirname "$0")/.." && pwd)
 gen=$build/FLUXMAREgen_3D
-dbc=$build/tests/large_cases/large_cases_dbc_solver
-[ -x "$dbc" ] || dbc=$build/validation/FLUXMARE_3D_dbc
+dbc=$build/validation/FLUXMARE_3D_dbc
 mkdir -p "$work"
 
 # timed FILE CMD...: runs CMD, FILE then holds its seconds and peak memory
