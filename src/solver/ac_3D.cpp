@@ -85,31 +85,30 @@ struct ISums {
     float swab, rsum;
 };
 
-// Shares of the partners of one buffer, in buffer order.
-struct JShares {
-    alignas(64) float ax[cap], ay[cap], az[cap], ar[cap], te[cap], ux[cap], vx[cap], wx[cap];
-    alignas(64) float g[9][cap];
-    alignas(64) float vor[6][cap];
-    alignas(64) float swab[cap], rsum[cap];
-    alignas(64) float arb[cap];
-    // i's terms per lane, summed after the loop
-    alignas(64) float iax[cap], iay[cap], iaz[cap], iar[cap], ite[cap], iux[cap], ivx[cap], iwx[cap];
-    alignas(64) float ig[9][cap];
+// One vector of pairs of a buffer: the partners' fields, their shares and
+// i's terms, lane by lane. Small enough to stay in the first-level cache
+// (with the buffers and the records) while a buffer is evaluated.
+constexpr int lanes = 16;
+struct Chunk {
+    alignas(64) float f[16][lanes];  // the partners' SlotFields, field by field
+    // shares of the partners and terms of i, in record order: ax ay az ar
+    // aTE ux vx wx and the nine velocity gradients
+    alignas(64) float j[17][lanes];
+    alignas(64) float i[17][lanes];
 };
 
-// Sum of a[0..m), m a multiple of 16: whole vectors, then the 16 lanes in
-// order (the same order whatever the thread).
+// Shares of a buffer of fluid-boundary pairs, and the extras' shares.
+struct BShares {
+    alignas(64) float ax[cap], ay[cap], az[cap], ar[cap], te[cap], arb[cap];
+    alignas(64) float vor[6][lanes];
+    alignas(64) float swab[lanes], rsum[lanes];
+};
+
 using v16f = float __attribute__((vector_size(64)));
-inline float lane_sum(const float* a, int m) {
-    v16f acc = {};
-    for (int t = 0; t < m; t += 16) {
-        v16f x;
-        std::memcpy(&x, a + t, sizeof x);
-        acc += x;
-    }
-    float s = 0.0f;
-    for (int k = 0; k < 16; ++k) s += acc[k];
-    return s;
+inline v16f load16(const float* a) {
+    v16f x;
+    std::memcpy(&x, a, sizeof x);
+    return x;
 }
 
 // The partners' shares of the fluid-fluid rates of one cell, one record of
@@ -132,7 +131,8 @@ struct LocalSums {
 // Everything one thread needs for one cell.
 struct Scratch {
     PairBuffer ff, fb;
-    JShares js;
+    Chunk c;
+    BShares bs;
     ISums s;
     LocalSums L;
     float vmax;
@@ -170,36 +170,29 @@ inline void transpose16(__m512 r[16]) {
 }
 #endif
 
-// The fields of the partners of a padded buffer of m pairs, B.f[k][t] the
-// k-th field of SlotFields for pair t: 16 records read whole and turned
-// into 16 vectors of one field each.
-inline void fetch_fields(PairBuffer& B, int m) {
+// The fields of the partners of pairs t0 .. t0 + 15 of a padded buffer,
+// C.f[k][l] the k-th field of SlotFields for pair t0 + l: 16 records read
+// whole and turned into 16 vectors of one field each.
+inline void fetch_fields(const PairBuffer& B, int t0, Chunk& C) {
 #if defined(__AVX512F__)
-    for (int t0 = 0; t0 < m; t0 += 16) {
-        __m512 v[16];
-        for (int k = 0; k < 16; ++k) v[k] = _mm512_load_ps(&cc.fields[B.sb[t0 + k]].u);
-        transpose16(v);
-        for (int k = 0; k < 16; ++k) _mm512_store_ps(B.f[k] + t0, v[k]);
-    }
+    __m512 v[16];
+    for (int k = 0; k < 16; ++k) v[k] = _mm512_load_ps(&cc.fields[B.sb[t0 + k]].u);
+    transpose16(v);
+    for (int k = 0; k < 16; ++k) _mm512_store_ps(C.f[k], v[k]);
 #else
-    for (int t = 0; t < m; ++t) {
-        const float* r = &cc.fields[B.sb[t]].u;
-        for (int k = 0; k < 16; ++k) B.f[k][t] = r[k];
+    for (int l = 0; l < lanes; ++l) {
+        const float* r = &cc.fields[B.sb[t0 + l]].u;
+        for (int k = 0; k < 16; ++k) C.f[k][l] = r[k];
     }
 #endif
 }
 
-// lane_sum of each of the nk <= 16 arrays a[k] into out[k]: the vector
-// sums of all arrays turned into vectors of one lane each and added lane
-// after lane, which is the order of lane_sum.
-inline void lane_sums(const float* const* a, int nk, int m, float* out) {
+// out[k] = the 16 lanes of acc[k] added in order, for k < nk <= 16: the
+// vectors turned into vectors of one lane each and added lane after lane.
+inline void reduce_lanes(const v16f* acc, int nk, float* out) {
 #if defined(__AVX512F__)
     __m512 v[16];
-    for (int k = 0; k < 16; ++k) {
-        v[k] = _mm512_setzero_ps();
-        if (k < nk)
-            for (int t = 0; t < m; t += 16) v[k] = _mm512_add_ps(v[k], _mm512_load_ps(a[k] + t));
-    }
+    for (int k = 0; k < 16; ++k) v[k] = k < nk ? __m512(acc[k]) : _mm512_setzero_ps();
     transpose16(v);
     __m512 s = _mm512_setzero_ps();
     for (int l = 0; l < 16; ++l) s = _mm512_add_ps(s, v[l]);
@@ -207,39 +200,73 @@ inline void lane_sums(const float* const* a, int nk, int m, float* out) {
     _mm512_store_ps(r, s);
     for (int k = 0; k < nk; ++k) out[k] = r[k];
 #else
-    for (int k = 0; k < nk; ++k) out[k] = lane_sum(a[k], m);
+    for (int k = 0; k < nk; ++k) {
+        float s = 0.0f;
+        for (int l = 0; l < 16; ++l) s += acc[k][l];
+        out[k] = s;
+    }
 #endif
 }
 
-// The shares of the n partners of buffer B added to their records.
+inline float reduce_lanes(v16f acc) {
+    float s = 0.0f;
+    for (int l = 0; l < 16; ++l) s += acc[l];
+    return s;
+}
+
+// The shares of pairs t0 .. t0 + c - 1 of buffer B (chunk C) added to the
+// partners' records.
 template <bool grads>
-inline void shares_to_records(const PairBuffer& B, const JShares& J, int n, LocalSums& L) {
+inline void shares_to_records(const PairBuffer& B, const Chunk& C, int t0, int c, LocalSums& L) {
 #if defined(__AVX512F__)
-    for (int t0 = 0; t0 < n; t0 += 16) {
-        __m512 v[16];
-        const float* f[8] = {J.ax, J.ay, J.az, J.ar, J.te, J.ux, J.vx, J.wx};
-        for (int k = 0; k < 8; ++k) v[k] = _mm512_load_ps(f[k] + t0);
-        for (int k = 0; k < 8; ++k) v[8 + k] = grads ? _mm512_load_ps(J.g[k] + t0) : _mm512_setzero_ps();
-        transpose16(v);
-        const int c = n - t0 < 16 ? n - t0 : 16;
+    __m512 v[16];
+    for (int k = 0; k < 8; ++k) v[k] = _mm512_load_ps(C.j[k]);
+    for (int k = 0; k < 8; ++k) v[8 + k] = grads ? _mm512_load_ps(C.j[8 + k]) : _mm512_setzero_ps();
+    transpose16(v);
+    if (c == 16) {
+        for (int k = 0; k < 16; ++k) {
+            float* rec = L.r[B.lj[t0 + k]];
+            _mm512_store_ps(rec, _mm512_add_ps(_mm512_load_ps(rec), v[k]));
+        }
+    } else {
         for (int k = 0; k < c; ++k) {
             float* rec = L.r[B.lj[t0 + k]];
             _mm512_store_ps(rec, _mm512_add_ps(_mm512_load_ps(rec), v[k]));
         }
-        if constexpr (grads)
-            for (int k = 0; k < c; ++k) L.g9[B.lj[t0 + k]] += J.g[8][t0 + k];
     }
+    if constexpr (grads)
+        for (int k = 0; k < c; ++k) L.g9[B.lj[t0 + k]] += C.j[16][k];
 #else
-    for (int t = 0; t < n; ++t) {
-        float* rec = L.r[B.lj[t]];
-        rec[0] += J.ax[t], rec[1] += J.ay[t], rec[2] += J.az[t], rec[3] += J.ar[t];
-        rec[4] += J.te[t], rec[5] += J.ux[t], rec[6] += J.vx[t], rec[7] += J.wx[t];
-        if constexpr (grads) {
-            for (int k = 0; k < 8; ++k) rec[8 + k] += J.g[k][t];
-            L.g9[B.lj[t]] += J.g[8][t];
-        }
+    const int nf = grads ? 17 : 8;
+    for (int l = 0; l < c; ++l) {
+        float* rec = L.r[B.lj[t0 + l]];
+        for (int k = 0; k < nf && k < 16; ++k) rec[k] += C.j[k][l];
+        if constexpr (grads) L.g9[B.lj[t0 + l]] += C.j[16][l];
     }
 #endif
+}
+
+// The shares of pairs t0 .. t0 + c - 1 added to the sums by slot.
+template <bool grads>
+inline void shares_to_slots(const PairBuffer& B, const Chunk& C, int t0, int c) {
+    float* f[17] = {sw.ax,   sw.ay,   sw.az,   sw.ar,   sw.aTE,  sw.ux,   sw.vx,   sw.wx,  sw.dudx,
+                    sw.dudy, sw.dudz, sw.dvdx, sw.dvdy, sw.dvdz, sw.dwdx, sw.dwdy, sw.dwdz};
+    for (int l = 0; l < c; ++l) {
+        const int j = B.sb[t0 + l];
+        f[0][j] += C.j[0][l];
+        f[1][j] += C.j[1][l];
+        f[2][j] += C.j[2][l];
+        f[4][j] += C.j[4][l];
+        f[3][j] += C.j[3][l];
+        f[5][j] += C.j[5][l];
+        f[6][j] += C.j[6][l];
+        f[7][j] += C.j[7][l];
+    }
+    if constexpr (grads)
+        for (int l = 0; l < c; ++l) {
+            const int j = B.sb[t0 + l];
+            for (int k = 8; k < 17; ++k) f[k][j] += C.j[k][l];
+        }
 }
 
 // The records of one cell added to the sums by slot.
@@ -290,7 +317,6 @@ inline float tensile_share(float p, float pr) { return p > 0.0f ? 0.01f * pr : 0
 // with a pair of i and particle 0 (slot n of the copy), which has no mass,
 // volume, pressure or velocity: it adds nothing to i and is not given its
 // share.
-constexpr int lanes = 16;
 inline int padded(PairBuffer& B) {
     const int n = B.n, m = (n + lanes - 1) / lanes * lanes;
     const float h = cp.h;
@@ -306,6 +332,10 @@ inline int padded(PairBuffer& B) {
     return m;
 }
 
+// The buffer is evaluated one vector of pairs at a time: the partners'
+// records fetched and transposed, the pair terms in lanes, i's terms added
+// to vector sums kept in registers (reduced lane by lane once the buffer is
+// done), the partners' shares transposed into their records.
 template <bool tensile, bool grads, bool diffusion>
 [[gnu::flatten]] inline void pair_fluid_rates(const IParticle& I, PairBuffer& B, Scratch& S) {
     const int n = B.n, m = padded(B);
@@ -314,164 +344,146 @@ template <bool tensile, bool grads, bool diffusion>
     const float pmi = I.pm, voli = I.vol;
     const float rti = I.rt;
     const ExtensionConstants dx_consts = xt;
-    JShares& J = S.js;
-    fetch_fields(B, m);
-    const float *Fu = B.f[0], *Fv = B.f[1], *Fw = B.f[2], *Frho = B.f[3], *Fpr = B.f[4], *Frt = B.f[5];
-    const float *Fcs = B.f[6], *Fpm = B.f[7], *Fvol = B.f[8];
-    const float *Ftxx = B.f[9], *Ftxy = B.f[10], *Ftxz = B.f[11], *Ftyy = B.f[12], *Ftyz = B.f[13],
-                *Ftzz = B.f[14];
+    Chunk& C = S.c;
+    constexpr int nk = grads ? 17 : 8;
+    v16f acc[17];
+    for (int k = 0; k < 17; ++k) acc[k] = v16f{};
     float vmax = S.vmax;
+    for (int t0 = 0; t0 < m; t0 += lanes) {
+        fetch_fields(B, t0, C);
+        const float *Fu = C.f[0], *Fv = C.f[1], *Fw = C.f[2], *Frho = C.f[3], *Fpr = C.f[4], *Frt = C.f[5];
+        const float *Fcs = C.f[6], *Fpm = C.f[7], *Fvol = C.f[8];
+        const float *Ftxx = C.f[9], *Ftxy = C.f[10], *Ftxz = C.f[11], *Ftyy = C.f[12], *Ftyz = C.f[13],
+                    *Ftzz = C.f[14];
+        const int* Bb = B.b + t0;
+        const float *Bdx = B.dx + t0, *Bdy = B.dy + t0, *Bdz = B.dz + t0, *Brr2 = B.rr2 + t0;
+        float(*Jj)[lanes] = C.j;
+        float(*Ji)[lanes] = C.i;
 #pragma omp simd reduction(max : vmax)
-    for (int t = 0; t < m; ++t) {
-        PairQ q;
-        q.i = i;
-        q.j = B.b[t];
-        q.k = 1;
-        q.dx = B.dx[t];
-        q.dy = B.dy[t];
-        q.dz = B.dz[t];
-        q.rr2 = B.rr2[t];
-        q.du = I.u - Fu[t];
-        q.dv = I.v - Fv[t];
-        q.dw = I.w - Fw[t];
-        const KernelValue kv = kernel_3D(q.dx, q.dy, q.dz, q.rr2, 1);
-        q.Wab = kv.W;
-        q.frx = kv.frx;
-        q.fry = kv.fry;
-        q.frz = kv.frz;
-        const float rsum = I.rho + Frho[t];
-        q.rhobar = rsum * 0.5f;
-        q.rhoinv = 2.0f / rsum;
-        q.cbar = (I.cs + Fcs[t]) * 0.5f;
-        q.dot = q.dx * q.du + q.dy * q.dv + q.dz * q.dw;
-        const float vr = q.dot / (q.rr2 + eta2);
-        vmax = vr > vmax ? vr : vmax;
-        q.dvfr = q.du * q.frx + q.dv * q.fry + q.dw * q.frz;
-        float pcorr = I.pr + Fpr[t];
-        if constexpr (tensile) {
-            const float tt = q.Wab * wdx;
-            const float t2 = tt * tt;
-            pcorr += (rti + Frt[t]) * (t2 * t2);
-        }
-        if (dx_consts.art_visc) pcorr += artificial_viscosity_pair(vr, q.cbar, q.rhoinv, dx_consts);
-        q.pcorr = pcorr;
-        const float pmj = Fpm[t];
-        q.pmi = pmi;
-        q.pmj = pmj;
-        if (viscosity_stresses) {
-            q.txx = I.txx + Ftxx[t];
-            q.txy = I.txy + Ftxy[t];
-            q.txz = I.txz + Ftxz[t];
-            q.tyy = I.tyy + Ftyy[t];
-            q.tyz = I.tyz + Ftyz[t];
-            q.tzz = I.tzz + Ftzz[t];
-        }
+        for (int t = 0; t < lanes; ++t) {
+            PairQ q;
+            q.i = i;
+            q.j = Bb[t];
+            q.k = 1;
+            q.dx = Bdx[t];
+            q.dy = Bdy[t];
+            q.dz = Bdz[t];
+            q.rr2 = Brr2[t];
+            q.du = I.u - Fu[t];
+            q.dv = I.v - Fv[t];
+            q.dw = I.w - Fw[t];
+            const KernelValue kv = kernel_3D(q.dx, q.dy, q.dz, q.rr2, 1);
+            q.Wab = kv.W;
+            q.frx = kv.frx;
+            q.fry = kv.fry;
+            q.frz = kv.frz;
+            const float rsum = I.rho + Frho[t];
+            q.rhobar = rsum * 0.5f;
+            q.rhoinv = 2.0f / rsum;
+            q.cbar = (I.cs + Fcs[t]) * 0.5f;
+            q.dot = q.dx * q.du + q.dy * q.dv + q.dz * q.dw;
+            const float vr = q.dot / (q.rr2 + eta2);
+            vmax = vr > vmax ? vr : vmax;
+            q.dvfr = q.du * q.frx + q.dv * q.fry + q.dw * q.frz;
+            float pcorr = I.pr + Fpr[t];
+            if constexpr (tensile) {
+                const float tt = q.Wab * wdx;
+                const float t2 = tt * tt;
+                pcorr += (rti + Frt[t]) * (t2 * t2);
+            }
+            if (dx_consts.art_visc) pcorr += artificial_viscosity_pair(vr, q.cbar, q.rhoinv, dx_consts);
+            q.pcorr = pcorr;
+            const float pmj = Fpm[t];
+            q.pmi = pmi;
+            q.pmj = pmj;
+            if (viscosity_stresses) {
+                q.txx = I.txx + Ftxx[t];
+                q.txy = I.txy + Ftxy[t];
+                q.txz = I.txz + Ftxz[t];
+                q.tyy = I.tyy + Ftyy[t];
+                q.tyz = I.tyz + Ftyz[t];
+                q.tzz = I.tzz + Ftzz[t];
+            }
 
-        // pressure and viscous term
-        const ViscousPair v = viscosity_3D(q);
-        const float px = q.frx * pcorr, py = q.fry * pcorr, pz = q.frz * pcorr;
-        J.iax[t] = (v.ai[0][0] + v.ai[1][0]) - px * pmj;
-        J.iay[t] = (v.ai[0][1] + v.ai[1][1]) - py * pmj;
-        J.iaz[t] = (v.ai[0][2] + v.ai[1][2]) - pz * pmj;
-        J.ax[t] = px * pmi + (v.aj[0][0] + v.aj[1][0]);
-        J.ay[t] = py * pmi + (v.aj[0][1] + v.aj[1][1]);
-        J.az[t] = pz * pmi + (v.aj[0][2] + v.aj[1][2]);
+            // pressure and viscous term
+            const ViscousPair v = viscosity_3D(q);
+            const float px = q.frx * pcorr, py = q.fry * pcorr, pz = q.frz * pcorr;
+            Ji[0][t] = (v.ai[0][0] + v.ai[1][0]) - px * pmj;
+            Ji[1][t] = (v.ai[0][1] + v.ai[1][1]) - py * pmj;
+            Ji[2][t] = (v.ai[0][2] + v.ai[1][2]) - pz * pmj;
+            Jj[0][t] = px * pmi + (v.aj[0][0] + v.aj[1][0]);
+            Jj[1][t] = py * pmi + (v.aj[0][1] + v.aj[1][1]);
+            Jj[2][t] = pz * pmi + (v.aj[0][2] + v.aj[1][2]);
 
-        // thermal energy and density
-        const float e = (0.5f * pcorr) * q.dvfr + v.e;
-        J.ite[t] = e * pmj;
-        J.te[t] = e * pmi;
-        J.iar[t] = pmj * q.dvfr;
-        J.ar[t] = pmi * q.dvfr;
-        if constexpr (diffusion) {
-            const float f = density_diffusion_pair(I.rho, Frho[t], q.dz,
-                                                   q.dx * q.frx + q.dy * q.fry + q.dz * q.frz,
-                                                   q.rr2, eta2, dx_consts);
-            J.iar[t] += f * Fvol[t];
-            J.ar[t] -= f * voli;
-        }
+            // thermal energy and density
+            const float e = (0.5f * pcorr) * q.dvfr + v.e;
+            Ji[4][t] = e * pmj;
+            Jj[4][t] = e * pmi;
+            float ari = pmj * q.dvfr, arj = pmi * q.dvfr;
+            if constexpr (diffusion) {
+                const float f = density_diffusion_pair(I.rho, Frho[t], q.dz,
+                                                       q.dx * q.frx + q.dy * q.fry + q.dz * q.frz,
+                                                       q.rr2, eta2, dx_consts);
+                ari += f * Fvol[t];
+                arj -= f * voli;
+            }
+            Ji[3][t] = ari;
+            Jj[3][t] = arj;
 
-        // velocity correction
-        const float uw = q.du * q.Wab, vw = q.dv * q.Wab, ww = q.dw * q.Wab;
-        J.iux[t] = -((uw * pmj) * q.rhoinv);
-        J.ivx[t] = -((vw * pmj) * q.rhoinv);
-        J.iwx[t] = -((ww * pmj) * q.rhoinv);
-        J.ux[t] = (uw * pmi) * q.rhoinv;
-        J.vx[t] = (vw * pmi) * q.rhoinv;
-        J.wx[t] = (ww * pmi) * q.rhoinv;
+            // velocity correction
+            const float uw = q.du * q.Wab, vw = q.dv * q.Wab, ww = q.dw * q.Wab;
+            Ji[5][t] = -((uw * pmj) * q.rhoinv);
+            Ji[6][t] = -((vw * pmj) * q.rhoinv);
+            Ji[7][t] = -((ww * pmj) * q.rhoinv);
+            Jj[5][t] = (uw * pmi) * q.rhoinv;
+            Jj[6][t] = (vw * pmi) * q.rhoinv;
+            Jj[7][t] = (ww * pmi) * q.rhoinv;
 
-        // velocity gradients, with the partner's volume
-        if constexpr (grads) {
-            const float volj = Fvol[t];
-            const float uj = q.du * volj, vj = q.dv * volj, wj = q.dw * volj;
-            J.ig[0][t] = -(uj * q.frx);
-            J.ig[1][t] = -(uj * q.fry);
-            J.ig[2][t] = -(uj * q.frz);
-            J.ig[3][t] = -(vj * q.frx);
-            J.ig[4][t] = -(vj * q.fry);
-            J.ig[5][t] = -(vj * q.frz);
-            J.ig[6][t] = -(wj * q.frx);
-            J.ig[7][t] = -(wj * q.fry);
-            J.ig[8][t] = -(wj * q.frz);
-            const float ui = q.du * voli, vi = q.dv * voli, wi = q.dw * voli;
-            J.g[0][t] = -(ui * q.frx);
-            J.g[1][t] = -(ui * q.fry);
-            J.g[2][t] = -(ui * q.frz);
-            J.g[3][t] = -(vi * q.frx);
-            J.g[4][t] = -(vi * q.fry);
-            J.g[5][t] = -(vi * q.frz);
-            J.g[6][t] = -(wi * q.frx);
-            J.g[7][t] = -(wi * q.fry);
-            J.g[8][t] = -(wi * q.frz);
+            // velocity gradients, with the partner's volume
+            if constexpr (grads) {
+                const float volj = Fvol[t];
+                const float uj = q.du * volj, vj = q.dv * volj, wj = q.dw * volj;
+                Ji[8][t] = -(uj * q.frx);
+                Ji[9][t] = -(uj * q.fry);
+                Ji[10][t] = -(uj * q.frz);
+                Ji[11][t] = -(vj * q.frx);
+                Ji[12][t] = -(vj * q.fry);
+                Ji[13][t] = -(vj * q.frz);
+                Ji[14][t] = -(wj * q.frx);
+                Ji[15][t] = -(wj * q.fry);
+                Ji[16][t] = -(wj * q.frz);
+                const float ui = q.du * voli, vi = q.dv * voli, wi = q.dw * voli;
+                Jj[8][t] = -(ui * q.frx);
+                Jj[9][t] = -(ui * q.fry);
+                Jj[10][t] = -(ui * q.frz);
+                Jj[11][t] = -(vi * q.frx);
+                Jj[12][t] = -(vi * q.fry);
+                Jj[13][t] = -(vi * q.frz);
+                Jj[14][t] = -(wi * q.frx);
+                Jj[15][t] = -(wi * q.fry);
+                Jj[16][t] = -(wi * q.frz);
+            }
         }
-    }
-    // i's sums (the padded lanes hold zeros)
-    ISums& s = S.s;
-    {
-        const float* a[16] = {J.iax,    J.iay,    J.iaz,    J.iar,    J.ite,    J.iux,
-                              J.ivx,    J.iwx,    J.ig[0],  J.ig[1],  J.ig[2],  J.ig[3],
-                              J.ig[4],  J.ig[5],  J.ig[6],  J.ig[7]};
-        float t[16];
-        lane_sums(a, grads ? 16 : 8, m, t);
-        s.ax += t[0], s.ay += t[1], s.az += t[2], s.ar += t[3], s.te += t[4];
-        s.ux += t[5], s.vx += t[6], s.wx += t[7];
-        if constexpr (grads) {
-            for (int k = 0; k < 8; ++k) s.g[k] += t[8 + k];
-            s.g[8] += lane_sum(J.ig[8], m);
-        }
+        // i's terms (the padded lanes hold zeros)
+        for (int k = 0; k < nk; ++k) acc[k] += load16(C.i[k]);
+        // the partners' shares (each partner once in a buffer): to the
+        // records of the cell, or by slot
+        const int c = n - t0 < lanes ? n - t0 : lanes;
+        if (S.L.on)
+            shares_to_records<grads>(B, C, t0, c, S.L);
+        else
+            shares_to_slots<grads>(B, C, t0, c);
     }
     S.vmax = vmax;
-
-    // the partners' shares (each partner once in a buffer): to the records
-    // of the cell, or by slot
-    if (S.L.on) {
-        shares_to_records<grads>(B, J, n, S.L);
-        return;
-    }
-    for (int t = 0; t < n; ++t) {
-        const int j = B.sb[t];
-        sw.ax[j] += J.ax[t];
-        sw.ay[j] += J.ay[t];
-        sw.az[j] += J.az[t];
-        sw.aTE[j] += J.te[t];
-        sw.ar[j] += J.ar[t];
-        sw.ux[j] += J.ux[t];
-        sw.vx[j] += J.vx[t];
-        sw.wx[j] += J.wx[t];
-    }
+    // i's sums
+    ISums& s = S.s;
+    float t[16];
+    reduce_lanes(acc, grads ? 16 : 8, t);
+    s.ax += t[0], s.ay += t[1], s.az += t[2], s.ar += t[3], s.te += t[4];
+    s.ux += t[5], s.vx += t[6], s.wx += t[7];
     if constexpr (grads) {
-        for (int t = 0; t < n; ++t) {
-            const int j = B.sb[t];
-            sw.dudx[j] += J.g[0][t];
-            sw.dudy[j] += J.g[1][t];
-            sw.dudz[j] += J.g[2][t];
-            sw.dvdx[j] += J.g[3][t];
-            sw.dvdy[j] += J.g[4][t];
-            sw.dvdz[j] += J.g[5][t];
-            sw.dwdx[j] += J.g[6][t];
-            sw.dwdy[j] += J.g[7][t];
-            sw.dwdz[j] += J.g[8][t];
-        }
+        for (int k = 0; k < 8; ++k) s.g[k] += t[8 + k];
+        s.g[8] += reduce_lanes(acc[16]);
     }
 }
 
@@ -481,51 +493,62 @@ template <bool vort, bool shep>
 [[gnu::flatten]] inline void pair_fluid_extras(const IParticle& I, PairBuffer& B, Scratch& S) {
     const int n = B.n, m = padded(B);
     const float pmi = I.pm, voli = I.vol, rhoi = I.rho;
-    JShares& J = S.js;
-    // the partners' fields, fetched by pair_fluid_rates
-    const float *Fu = B.f[0], *Fv = B.f[1], *Fw = B.f[2], *Frho = B.f[3], *Fpm = B.f[7], *Fvol = B.f[8];
-    float v0 = 0, v1 = 0, v2 = 0, v3 = 0, v4 = 0, v5 = 0, swab = 0, rsum = 0;
-#pragma omp simd reduction(+ : v0, v1, v2, v3, v4, v5, swab, rsum)
-    for (int t = 0; t < m; ++t) {
-        const KernelValue kv = kernel_3D(B.dx[t], B.dy[t], B.dz[t], B.rr2[t], 1);
-        const float pmj = Fpm[t];
-        if constexpr (vort) {
-            const float du = I.u - Fu[t], dv = I.v - Fv[t], dw = I.w - Fw[t];
-            const float ci = pmj / rhoi, cj = pmi / Frho[t];
-            const float a0 = dv * kv.frz, a1 = dw * kv.fry, a2 = dw * kv.frx;
-            const float a3 = du * kv.frz, a4 = du * kv.fry, a5 = dv * kv.frx;
-            v0 += a0 * ci, v1 += a1 * ci, v2 += a2 * ci, v3 += a3 * ci, v4 += a4 * ci, v5 += a5 * ci;
-            J.vor[0][t] = a0 * cj, J.vor[1][t] = a1 * cj, J.vor[2][t] = a2 * cj;
-            J.vor[3][t] = a3 * cj, J.vor[4][t] = a4 * cj, J.vor[5][t] = a5 * cj;
+    Chunk& C = S.c;
+    BShares& J = S.bs;
+    v16f acc[8];
+    for (int k = 0; k < 8; ++k) acc[k] = v16f{};
+    for (int t0 = 0; t0 < m; t0 += lanes) {
+        fetch_fields(B, t0, C);
+        const float *Fu = C.f[0], *Fv = C.f[1], *Fw = C.f[2], *Frho = C.f[3], *Fpm = C.f[7],
+                    *Fvol = C.f[8];
+        const float *Bdx = B.dx + t0, *Bdy = B.dy + t0, *Bdz = B.dz + t0, *Brr2 = B.rr2 + t0;
+        float(*Ji)[lanes] = C.i;
+#pragma omp simd
+        for (int t = 0; t < lanes; ++t) {
+            const KernelValue kv = kernel_3D(Bdx[t], Bdy[t], Bdz[t], Brr2[t], 1);
+            const float pmj = Fpm[t];
+            if constexpr (vort) {
+                const float du = I.u - Fu[t], dv = I.v - Fv[t], dw = I.w - Fw[t];
+                const float ci = pmj / rhoi, cj = pmi / Frho[t];
+                const float a0 = dv * kv.frz, a1 = dw * kv.fry, a2 = dw * kv.frx;
+                const float a3 = du * kv.frz, a4 = du * kv.fry, a5 = dv * kv.frx;
+                Ji[0][t] = a0 * ci, Ji[1][t] = a1 * ci, Ji[2][t] = a2 * ci;
+                Ji[3][t] = a3 * ci, Ji[4][t] = a4 * ci, Ji[5][t] = a5 * ci;
+                J.vor[0][t] = a0 * cj, J.vor[1][t] = a1 * cj, J.vor[2][t] = a2 * cj;
+                J.vor[3][t] = a3 * cj, J.vor[4][t] = a4 * cj, J.vor[5][t] = a5 * cj;
+            }
+            if constexpr (shep) {
+                Ji[6][t] = kv.W * Fvol[t];
+                Ji[7][t] = kv.W * pmj;
+                J.swab[t] = kv.W * voli;
+                J.rsum[t] = kv.W * pmi;
+            }
         }
-        if constexpr (shep) {
-            swab += kv.W * Fvol[t];
-            rsum += kv.W * pmj;
-            J.swab[t] = kv.W * voli;
-            J.rsum[t] = kv.W * pmi;
-        }
+        for (int k = vort ? 0 : 6; k < (shep ? 8 : 6); ++k) acc[k] += load16(C.i[k]);
+        const int c = n - t0 < lanes ? n - t0 : lanes;
+        if constexpr (vort)
+            for (int l = 0; l < c; ++l) {
+                const int j = B.sb[t0 + l];
+                sw.vor_vz[j] += J.vor[0][l];
+                sw.vor_wy[j] += J.vor[1][l];
+                sw.vor_wx[j] += J.vor[2][l];
+                sw.vor_uz[j] += J.vor[3][l];
+                sw.vor_uy[j] += J.vor[4][l];
+                sw.vor_vx[j] += J.vor[5][l];
+            }
+        if constexpr (shep)
+            for (int l = 0; l < c; ++l) {
+                const int j = B.sb[t0 + l];
+                sw.sum_wab[j] += J.swab[l];
+                sw.rhop_sum[j] += J.rsum[l];
+            }
     }
+    float t[8];
+    reduce_lanes(acc, 8, t);
     ISums& s = S.s;
-    if constexpr (vort) {
-        s.vor[0] += v0, s.vor[1] += v1, s.vor[2] += v2, s.vor[3] += v3, s.vor[4] += v4, s.vor[5] += v5;
-        for (int t = 0; t < n; ++t) {
-            const int j = B.sb[t];
-            sw.vor_vz[j] += J.vor[0][t];
-            sw.vor_wy[j] += J.vor[1][t];
-            sw.vor_wx[j] += J.vor[2][t];
-            sw.vor_uz[j] += J.vor[3][t];
-            sw.vor_uy[j] += J.vor[4][t];
-            sw.vor_vx[j] += J.vor[5][t];
-        }
-    }
-    if constexpr (shep) {
-        s.swab += swab, s.rsum += rsum;
-        for (int t = 0; t < n; ++t) {
-            const int j = B.sb[t];
-            sw.sum_wab[j] += J.swab[t];
-            sw.rhop_sum[j] += J.rsum[t];
-        }
-    }
+    if constexpr (vort)
+        for (int k = 0; k < 6; ++k) s.vor[k] += t[k];
+    if constexpr (shep) s.swab += t[6], s.rsum += t[7];
 }
 
 // ---- fluid-boundary pairs (fluid a first) ----
@@ -535,7 +558,7 @@ template <bool tensile>
     const float eta2 = cp.eta2, wdx = kn.Wdx[1];
     const ExtensionConstants xc = xt;
     const bool av = xc.art_visc && cp.i_BC_kind == 2;  // dynamic boundaries only
-    JShares& J = S.js;
+    BShares& J = S.bs;
     float vmax = S.vmax;
 #pragma omp simd reduction(max : vmax)
     for (int t = 0; t < m; ++t) {
