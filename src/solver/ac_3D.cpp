@@ -187,6 +187,11 @@ inline void fetch_fields(const PairBuffer& B, int t0, Chunk& C) {
 #endif
 }
 
+// The records of pairs t0 .. t0 + 15 asked for ahead of their fetch.
+inline void prefetch_fields(const PairBuffer& B, int t0) {
+    for (int k = 0; k < lanes; ++k) __builtin_prefetch(&cc.fields[B.sb[t0 + k]]);
+}
+
 // out[k] = the 16 lanes of acc[k] added in order, for k < nk <= 16: the
 // vectors turned into vectors of one lane each and added lane after lane.
 inline void reduce_lanes(const v16f* acc, int nk, float* out) {
@@ -351,6 +356,7 @@ template <bool tensile, bool grads, bool diffusion>
     float vmax = S.vmax;
     for (int t0 = 0; t0 < m; t0 += lanes) {
         fetch_fields(B, t0, C);
+        if (t0 + lanes < m) prefetch_fields(B, t0 + lanes);
         const float *Fu = C.f[0], *Fv = C.f[1], *Fw = C.f[2], *Frho = C.f[3], *Fpr = C.f[4], *Frt = C.f[5];
         const float *Fcs = C.f[6], *Fpm = C.f[7], *Fvol = C.f[8];
         const float *Ftxx = C.f[9], *Ftxy = C.f[10], *Ftxz = C.f[11], *Ftyy = C.f[12], *Ftyz = C.f[13],
