@@ -168,6 +168,52 @@ inline void transpose16(__m512 r[16]) {
         r[8 + k] = _mm512_shuffle_f32x4(t[k], t[8 + k], 0xdd);
     }
 }
+#elif defined(__AVX2__)
+// r[k] becomes the k-th column of the 8 x 8 matrix whose rows are r.
+inline void transpose8(__m256 r[8]) {
+    __m256 t[8], u[8];
+    for (int i = 0; i < 4; ++i) {
+        t[2 * i] = _mm256_unpacklo_ps(r[2 * i], r[2 * i + 1]);
+        t[2 * i + 1] = _mm256_unpackhi_ps(r[2 * i], r[2 * i + 1]);
+    }
+    for (int i = 0; i < 2; ++i) {
+        u[4 * i] = _mm256_shuffle_ps(t[4 * i], t[4 * i + 2], 0x44);
+        u[4 * i + 1] = _mm256_shuffle_ps(t[4 * i], t[4 * i + 2], 0xee);
+        u[4 * i + 2] = _mm256_shuffle_ps(t[4 * i + 1], t[4 * i + 3], 0x44);
+        u[4 * i + 3] = _mm256_shuffle_ps(t[4 * i + 1], t[4 * i + 3], 0xee);
+    }
+    for (int k = 0; k < 4; ++k) {
+        r[k] = _mm256_permute2f128_ps(u[k], u[4 + k], 0x20);
+        r[4 + k] = _mm256_permute2f128_ps(u[k], u[4 + k], 0x31);
+    }
+}
+
+// 8 x 8 block (rows row0 .. row0 + 7 of stride-16 rows, columns col0 ..
+// col0 + 7) of the 16 x 16 matrix whose rows start at p[0..15], transposed.
+inline void transpose8_of(const float* const* p, int row0, int col0, __m256 v[8]) {
+    for (int k = 0; k < 8; ++k) v[k] = _mm256_loadu_ps(p[row0 + k] + col0);
+    transpose8(v);
+}
+
+// Lane indices of the set bits of an 8-bit mask, 3 bits each, packed.
+struct CompressTable {
+    unsigned idx[256];
+    constexpr CompressTable() : idx() {
+        for (unsigned m = 0; m < 256; ++m) {
+            unsigned v = 0, n = 0;
+            for (unsigned l = 0; l < 8; ++l)
+                if (m & (1u << l)) v |= l << (3 * n++);
+            idx[m] = v;
+        }
+    }
+};
+constexpr CompressTable compress_table{};
+// The permutation that moves the lanes of mask m to the front.
+inline __m256i compress_perm(unsigned m) {
+    const __m256i shifts = _mm256_setr_epi32(0, 3, 6, 9, 12, 15, 18, 21);
+    return _mm256_and_si256(_mm256_srlv_epi32(_mm256_set1_epi32(static_cast<int>(compress_table.idx[m])), shifts),
+                            _mm256_set1_epi32(7));
+}
 #endif
 
 // The fields of the partners of pairs t0 .. t0 + 15 of a padded buffer,
@@ -179,6 +225,15 @@ inline void fetch_fields(const PairBuffer& B, int t0, Chunk& C) {
     for (int k = 0; k < 16; ++k) v[k] = _mm512_load_ps(&cc.fields[B.sb[t0 + k]].u);
     transpose16(v);
     for (int k = 0; k < 16; ++k) _mm512_store_ps(C.f[k], v[k]);
+#elif defined(__AVX2__)
+    const float* p[16];
+    for (int k = 0; k < 16; ++k) p[k] = &cc.fields[B.sb[t0 + k]].u;
+    for (int g = 0; g < 2; ++g)      // pairs 8g ..
+        for (int h = 0; h < 2; ++h) {  // fields 8h ..
+            __m256 v[8];
+            transpose8_of(p, 8 * g, 8 * h, v);
+            for (int k = 0; k < 8; ++k) _mm256_store_ps(C.f[8 * h + k] + 8 * g, v[k]);
+        }
 #else
     for (int l = 0; l < lanes; ++l) {
         const float* r = &cc.fields[B.sb[t0 + l]].u;
@@ -204,6 +259,22 @@ inline void reduce_lanes(const v16f* acc, int nk, float* out) {
     alignas(64) float r[16];
     _mm512_store_ps(r, s);
     for (int k = 0; k < nk; ++k) out[k] = r[k];
+#elif defined(__AVX2__)
+    alignas(64) float a[16][16];
+    for (int k = 0; k < 16; ++k) std::memcpy(a[k], &acc[k], sizeof a[k]);
+    const float* p[16];
+    for (int k = 0; k < 16; ++k) p[k] = k < nk ? a[k] : a[0];
+    for (int h = 0; h < 2; ++h) {  // sums 8h ..
+        __m256 s = _mm256_setzero_ps();
+        for (int g = 0; g < 2; ++g) {  // lanes 8g ..
+            __m256 v[8];
+            transpose8_of(p, 8 * h, 8 * g, v);
+            for (int l = 0; l < 8; ++l) s = _mm256_add_ps(s, v[l]);
+        }
+        alignas(32) float r[8];
+        _mm256_store_ps(r, s);
+        for (int k = 0; k < 8 && 8 * h + k < nk; ++k) out[8 * h + k] = r[k];
+    }
 #else
     for (int k = 0; k < nk; ++k) {
         float s = 0.0f;
@@ -239,6 +310,21 @@ inline void shares_to_records(const PairBuffer& B, const Chunk& C, int t0, int c
             _mm512_store_ps(rec, _mm512_add_ps(_mm512_load_ps(rec), v[k]));
         }
     }
+    if constexpr (grads)
+        for (int k = 0; k < c; ++k) L.g9[B.lj[t0 + k]] += C.j[16][k];
+#elif defined(__AVX2__)
+    const float* p[16];
+    for (int k = 0; k < 16; ++k) p[k] = C.j[k];
+    for (int h = 0; h < (grads ? 2 : 1); ++h)  // fields 8h ..
+        for (int g = 0; g < 2 && 8 * g < c; ++g) {  // pairs 8g ..
+            __m256 v[8];
+            transpose8_of(p, 8 * h, 8 * g, v);
+            const int e = c - 8 * g < 8 ? c - 8 * g : 8;
+            for (int k = 0; k < e; ++k) {
+                float* rec = L.r[B.lj[t0 + 8 * g + k]] + 8 * h;
+                _mm256_store_ps(rec, _mm256_add_ps(_mm256_load_ps(rec), v[k]));
+            }
+        }
     if constexpr (grads)
         for (int k = 0; k < c; ++k) L.g9[B.lj[t0 + k]] += C.j[16][k];
 #else
@@ -296,6 +382,26 @@ inline void records_to_sums(const LocalSums& L) {
                 _mm512_mask_storeu_ps(f[16] + s, m,
                                       _mm512_add_ps(_mm512_maskz_loadu_ps(m, f[16] + s),
                                                     _mm512_maskz_loadu_ps(m, L.g9 + off + k0)));
+        }
+#elif defined(__AVX2__)
+        for (int k0 = 0; k0 < len; k0 += 8) {
+            const int c = len - k0 < 8 ? len - k0 : 8;
+            const __m256i m = _mm256_cmpgt_epi32(_mm256_set1_epi32(c), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+            const float* p[8];
+            for (int k = 0; k < 8; ++k) p[k] = L.r[off + k0 + (k < c ? k : 0)];
+            const int s = b + k0;
+            for (int h = 0; h < nf / 8; ++h) {  // sums 8h ..
+                __m256 v[8];
+                transpose8_of(p, 0, 8 * h, v);
+                for (int g = 0; g < 8; ++g) {
+                    float* a = f[8 * h + g] + s;
+                    _mm256_maskstore_ps(a, m, _mm256_add_ps(_mm256_maskload_ps(a, m), v[g]));
+                }
+            }
+            if constexpr (grads)
+                _mm256_maskstore_ps(f[16] + s, m,
+                                    _mm256_add_ps(_mm256_maskload_ps(f[16] + s, m),
+                                                  _mm256_maskload_ps(L.g9 + off + k0, m)));
         }
 #else
         for (int k = 0; k < len; ++k) {
@@ -765,6 +871,87 @@ inline void pair_candidates(const IParticle& I, int b, int e, int loff, float fo
                     _mm512_storeu_ps(fb.dy + k, _mm512_maskz_compress_ps(jf, dy));
                     _mm512_storeu_ps(fb.dz + k, _mm512_maskz_compress_ps(jf, dz));
                     _mm512_storeu_ps(fb.rr2 + k, _mm512_maskz_compress_ps(jf, rr2));
+                    fb.n = k + __builtin_popcount(jf);
+                }
+            }
+        }
+        return;
+    }
+#elif defined(__AVX2__)
+    if constexpr (!periodic) {
+        const __m256 xi8 = _mm256_set1_ps(xi), yi8 = _mm256_set1_ps(yi), zi8 = _mm256_set1_ps(zi);
+        const __m256 lo = _mm256_set1_ps(1e-18f), hi = _mm256_set1_ps(fourh2);
+        const __m256i nb8 = _mm256_set1_epi32(nb), i8 = _mm256_set1_epi32(i);
+        const __m256i si8 = _mm256_set1_epi32(si);
+        const __m256i iota = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+        // the lanes of mask k moved to the front and stored at p (a whole vector)
+        auto put = [](float* p, __m256 v, __m256i perm) {
+            _mm256_storeu_ps(p, _mm256_permutevar8x32_ps(v, perm));
+        };
+        auto puti = [](int* p, __m256i v, __m256i perm) {
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), _mm256_permutevar8x32_epi32(v, perm));
+        };
+        for (int s = b; s < e; s += 8) {
+            if (ff.n > cap - 16) flush_fluid<tensile, grads>(I, S, x);
+            if (fb.n > cap - 16) flush_boundary<tensile>(S, x);
+            const int left = e - s;
+            const __m256i m = _mm256_cmpgt_epi32(_mm256_set1_epi32(left), iota);
+            const __m256 xs = _mm256_maskload_ps(X + s, m);
+            const __m256 ys = _mm256_maskload_ps(Y + s, m);
+            const __m256 zs = _mm256_maskload_ps(Z + s, m);
+            const __m256 dx = i_fluid ? _mm256_sub_ps(xi8, xs) : _mm256_sub_ps(xs, xi8);
+            const __m256 dy = i_fluid ? _mm256_sub_ps(yi8, ys) : _mm256_sub_ps(ys, yi8);
+            const __m256 dz = i_fluid ? _mm256_sub_ps(zi8, zs) : _mm256_sub_ps(zs, zi8);
+            const __m256 rr2 = _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(dx, dx), _mm256_mul_ps(dy, dy)),
+                                             _mm256_mul_ps(dz, dz));
+            const __m256 pass = _mm256_and_ps(_mm256_cmp_ps(rr2, lo, _CMP_GT_OQ), _mm256_cmp_ps(rr2, hi, _CMP_LT_OQ));
+            const unsigned ok = static_cast<unsigned>(_mm256_movemask_ps(pass)) &
+                                static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(m)));
+            if (!ok) continue;
+            const __m256i js = _mm256_maskload_epi32(ID + s, m);
+            const unsigned jfl =
+                static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpgt_epi32(js, nb8))));
+            const unsigned jf = ok & jfl;
+            const __m256i ss = _mm256_add_epi32(_mm256_set1_epi32(s), iota);
+            if constexpr (i_fluid) {
+                if (jf) {
+                    const int k = ff.n;
+                    const __m256i pm = compress_perm(jf);
+                    puti(ff.b + k, js, pm);
+                    puti(ff.sb + k, ss, pm);
+                    puti(ff.lj + k, _mm256_add_epi32(ss, _mm256_set1_epi32(loff)), pm);
+                    put(ff.dx + k, dx, pm);
+                    put(ff.dy + k, dy, pm);
+                    put(ff.dz + k, dz, pm);
+                    put(ff.rr2 + k, rr2, pm);
+                    ff.n = k + __builtin_popcount(jf);
+                }
+                const unsigned jb = ok & ~jfl;
+                if (jb) {
+                    const int k = fb.n;
+                    const __m256i pm = compress_perm(jb);
+                    puti(fb.a + k, i8, pm);
+                    puti(fb.b + k, js, pm);
+                    puti(fb.sa + k, si8, pm);
+                    puti(fb.sb + k, ss, pm);
+                    put(fb.dx + k, dx, pm);
+                    put(fb.dy + k, dy, pm);
+                    put(fb.dz + k, dz, pm);
+                    put(fb.rr2 + k, rr2, pm);
+                    fb.n = k + __builtin_popcount(jb);
+                }
+            } else {
+                if (jf) {
+                    const int k = fb.n;
+                    const __m256i pm = compress_perm(jf);
+                    puti(fb.a + k, js, pm);
+                    puti(fb.b + k, i8, pm);
+                    puti(fb.sa + k, ss, pm);
+                    puti(fb.sb + k, si8, pm);
+                    put(fb.dx + k, dx, pm);
+                    put(fb.dy + k, dy, pm);
+                    put(fb.dz + k, dz, pm);
+                    put(fb.rr2 + k, rr2, pm);
                     fb.n = k + __builtin_popcount(jf);
                 }
             }
