@@ -353,12 +353,13 @@ def front_series(runner, d):
     return [(float(v[0]), float(v[2])) for v in rows]
 
 
-def dam_break(runner, model, per_a, shepard, tmax):
+def dam_break(runner, model, per_a, shepard, tmax, width=12):
     a, n2 = DAM["a"], DAM["n2"]
     H = n2 * a
     dx = round(a / per_a, 6)
     lx = DAM["lx"]
-    ly = round(12 * dx, 6)  # periodic in y: three rows of cells at least
+    # periodic in y: three rows of cells (2h = 3.19 dx) at least
+    ly = round(width * dx, 6)
     tscale = math.sqrt(a / (n2 * G))  # T = n t sqrt(g/a)
     # the deviations are taken for 0.8 <= T <= 3, the last measured point
     # at T = 2.98: the run ends just past it
@@ -551,6 +552,8 @@ def main():
     ap.add_argument("--wall-layers", type=int, default=0,
                     help="dynamic boundaries: the generator lays the walls N layers thick")
     ap.add_argument("--tmax", type=float, default=None)
+    ap.add_argument("--width", type=int, default=12, choices=range(10, 41), metavar="N",
+                    help="dambreak: particles across the flume (periodic in y), 10 to 40 (default 12)")
     ap.add_argument("--build", default=os.path.join(HERE, "..", "build"))
     ap.add_argument("--out", default=os.path.join(HERE, "..", "build", "validation-runs"))
     ap.add_argument("--tag", default="", help="suffix of the run directories")
@@ -570,7 +573,7 @@ def main():
     defaults = {"still": [10, 20], "dambreak": [10, 20, 30], "solitary": [10, 15]}
     res_list = args.res or defaults[args.case]
     fn = {"still": lambda r: still_water(runner, args.model, r, args.shepard, args.tmax or 2.0),
-          "dambreak": lambda r: dam_break(runner, args.model, r, args.shepard, args.tmax),
+          "dambreak": lambda r: dam_break(runner, args.model, r, args.shepard, args.tmax, args.width),
           "solitary": lambda r: solitary(runner, args.model, r, args.shepard, args.tmax)}[args.case]
     with ThreadPoolExecutor(max_workers=args.jobs) as ex:
         results = list(ex.map(fn, res_list))
