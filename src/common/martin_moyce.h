@@ -1,6 +1,6 @@
 // Surge front of a collapsing water column on a dry horizontal bed:
-// Martin & Moyce (1952), Phil. Trans. R. Soc. Lond. A 244, 312-324, Part IV,
-// the column of width a = 2.25 in and height n^2 a with n^2 = 2.
+// Martin & Moyce (1952), Phil. Trans. R. Soc. Lond. A 244, 312-324: the
+// column of width a = 2.25 in and height n^2 a with n^2 = 2.
 // T = n t sqrt(g/a), Z = x/a, x the distance of the surge's leading edge from
 // the back wall. The stations are a quarter inch and then every half inch
 // from the column's face, Z = 1 + 1/9 and steps of 2/9 after it; the times
