@@ -21,6 +21,7 @@
 // Colours run one after the other, the cells of a colour in parallel, so
 // every particle receives its contributions in the same order whatever the
 // number of threads: the rates are bit-identical for any thread count.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -36,6 +37,7 @@
 #include "parallel.h"
 #include "phase_times.h"
 #include "state.h"
+#include "threads.h"
 #include "units.h"
 
 namespace sol {
@@ -1104,121 +1106,273 @@ void for_each_sum(const Extras& x, F&& f) {
     if (x.vort)
         for (float* a : {sw.vor_vz, sw.vor_wy, sw.vor_wx, sw.vor_uz, sw.vor_uy, sw.vor_vx}) f(a);
 }
+constexpr int max_sums = 25;
 
-// The cell-ordered copy of the listed particles and their fields, and the
-// sums by slot set to zero.
-void copy_cells(const Extras& x) {
-    const int nct = gr.nct;
-    int run = 0;
-    for (int c = 1; c <= nct; ++c) {
-        cc.cstart[c - 1] = run;
-        const int n1 = gr.nc[1][c], n2 = gr.nc[2][c];
-        run += (n1 > 0 ? n1 : 0) + (n2 > 0 ? n2 : 0);
-    }
-    cc.cstart[nct] = run;
-    cc.n = run;
-    const bool stresses = viscosity_stresses, tensile = x.tensile;
-#pragma omp parallel for schedule(static) num_threads(threads_in_use)
-    for (int c = 1; c <= nct; ++c) {
-        int s = cc.cstart[c - 1];
-        for (int l = 1; l <= 2; ++l) {
-            const int n = gr.nc[l][c];
-            const int* il = gr.ilist[l] + gr.ibeg[l][c];
-            for (int t = 0; t < n; ++t) {
-                const int i = il[t];
-                cc.x[s] = pa.xp[i];
-                cc.y[s] = pa.yp[i];
-                cc.z[s] = pa.zp[i];
-                cc.id[s] = i;
-                SlotFields& f = cc.fields[s];
-                f.u = pa.up[i];
-                f.v = pa.vp[i];
-                f.w = pa.wp[i];
-                f.rho = pa.rhop[i];
-                f.pr = sw.pr[i];
-                f.rt = tensile ? tensile_share(pa.p[i], sw.pr[i]) : 0.0f;
-                f.cs = pa.cs[i];
-                f.pm = pa.pm[i];
-                f.vol = sw.pVol[i];
-                if (stresses) {
-                    f.txx = sw.tau_xx[i];
-                    f.txy = sw.tau_xy[i];
-                    f.txz = sw.tau_xz[i];
-                    f.tyy = sw.tau_yy[i];
-                    f.tyz = sw.tau_yz[i];
-                    f.tzz = sw.tau_zz[i];
-                } else {
-                    f.txx = f.txy = f.txz = f.tyy = f.tyz = f.tzz = 0.0f;
-                }
-                f.unused = 0.0f;
-                ++s;
-            }
-        }
-    }
-    // slot n: particle 0, which fills the unused lanes
-    const int z = run;
-    cc.id[z] = 0;
-    cc.x[z] = cc.y[z] = cc.z[z] = 0.0f;
-    cc.fields[z] = SlotFields{};
-    cc.fields[z].rho = cp.rho0;
-    for_each_sum(x, [&](float* a) {
-#pragma omp parallel for simd schedule(static) num_threads(threads_in_use)
-        for (int k = 0; k < run; ++k) a[k] = 0.0f;
-    });
+// Slots of cell c: its boundary run and its fluid run.
+inline int slots_of_cell(int c) {
+    const int n1 = gr.nc[1][c], n2 = gr.nc[2][c];
+    return (n1 > 0 ? n1 : 0) + (n2 > 0 ? n2 : 0);
 }
 
-// The sums by slot put back in particle order; particles without a slot
-// (not listed), and boundary particles below nstart, get zero.
+// Colour of cell (ix, iy, iz) in the stencil pass, 0..17 (x and y modulo 3,
+// z modulo 2), and of a last-row cell in the periodic pass, 18..26 (x and z
+// modulo 3).
+inline int colour_of(int ix, int iy, int iz) { return (ix - 1) % 3 + 3 * ((iy - 1) % 3) + 9 * ((iz - 1) % 2); }
+inline int periodic_colour_of(int ix, int iz) { return 18 + (ix - 1) % 3 + 3 * ((iz - 1) % 3); }
+
+// f(c, ix, iy, iz) for the cells lo .. hi - 1 in order.
+template <class F>
+inline void for_cells(int lo, int hi, F&& f) {
+    if (lo >= hi) return;
+    const int ncx = gr.ncx, ncy = gr.ncy;
+    int ix = (lo - 1) % ncx + 1, iy = (lo - 1) / ncx % ncy + 1, iz = (lo - 1) / gr.nsheet + 1;
+    for (int c = lo; c < hi; ++c) {
+        f(c, ix, iy, iz);
+        if (++ix > ncx) {
+            ix = 1;
+            if (++iy > ncy) iy = 1, ++iz;
+        }
+    }
+}
+
+// What each thread of the setup counts in its share of the cells: their
+// slots and their non-empty cells by colour (a line of its own per thread).
+struct alignas(64) ThreadCounts {
+    int slots;
+    int colour[27];
+};
+ThreadCounts thread_counts[max_counting_threads];
+
+// Everything the walk needs, in one parallel region: the per-particle
+// quantities of the sweep (the sums it does not form this time set to
+// zero); the first slot of each cell and the non-empty cells by colour
+// (each thread counts its share of the cells, then places them after those
+// of the threads before it, which is the order of one thread); the
+// cell-ordered copy of the listed particles and their fields (each thread
+// the cells that begin in its share of the slots), the slot of each
+// particle, and the sums by slot set to zero.
+void setup_sweep(const Extras& x, bool periodic) {
+    const int n0 = cp.nstart, np = cp.np, nct = gr.nct, ncy = gr.ncy;
+    const float rho0 = cp.rho0, cs0 = cp.cs0;
+    const bool stresses = viscosity_stresses, tensile = x.tensile;
+    int* const slot_of = cc.slot_of;
+#pragma omp parallel num_threads(counting_threads())
+    {
+        const int t = thread_number(), nt = region_threads();
+        // per-particle quantities; no particle has a slot yet
+        const Share ps = share_of(0, np + 1, t, nt);
+        for (int i = ps.lo; i < ps.hi; ++i) slot_of[i] = -1;
+        const int lo = ps.lo > n0 ? ps.lo : n0, hi = ps.hi;
+#pragma omp simd
+        for (int i = lo; i < hi; ++i) {
+            const float rho = pa.rhop[i];
+            sw.pr[i] = pa.p[i] / (rho * rho);
+            const float r = rho / rho0;
+            pa.cs[i] = cs0 * ((r * r) * r);
+            sw.pVol[i] = pa.pm[i] / rho;
+        }
+        if (!x.grads)
+            for (float* a : {sw.dudx, sw.dudy, sw.dudz, sw.dvdx, sw.dvdy, sw.dvdz, sw.dwdx, sw.dwdy, sw.dwdz})
+                if (hi > lo) std::memset(static_cast<void*>(a + lo), 0, sizeof(float) * static_cast<size_t>(hi - lo));
+        if (!x.shep)
+            for (float* a : {sw.sum_wab, sw.rhop_sum})
+                if (hi > lo) std::memset(static_cast<void*>(a + lo), 0, sizeof(float) * static_cast<size_t>(hi - lo));
+        if (x.vort)
+            for (float* a : {pa.vort_x, pa.vort_y, pa.vort_z})
+                if (hi > lo) std::memset(static_cast<void*>(a + lo), 0, sizeof(float) * static_cast<size_t>(hi - lo));
+
+        // slots and non-empty cells by colour of this thread's cells
+        const Share cs = share_of(1, nct, t, nt);
+        ThreadCounts& mine = thread_counts[t];
+        mine = ThreadCounts{};
+        for_cells(cs.lo, cs.hi, [&](int c, int ix, int iy, int iz) {
+            const int n = slots_of_cell(c);
+            mine.slots += n;
+            if (n == 0) return;
+            ++mine.colour[colour_of(ix, iy, iz)];
+            if (periodic && iy == ncy) ++mine.colour[periodic_colour_of(ix, iz)];
+        });
+#pragma omp barrier
+        int run = 0, total = 0;
+        for (int u = 0; u < nt; ++u) {
+            if (u == t) run = total;
+            total += thread_counts[u].slots;
+        }
+        // colour k: its cells from begin[k] (the periodic colours in a table
+        // of their own), this thread's from next[k]
+        int begin[27], next[27], end[27];
+        for (int k = 0, b = 0; k < 27; ++k) {
+            if (k == 18) b = 0;
+            begin[k] = next[k] = b;
+            for (int u = 0; u < nt; ++u) {
+                const int m = thread_counts[u].colour[k];
+                if (u < t) next[k] += m;
+                b += m;
+            }
+            end[k] = b;
+        }
+        for_cells(cs.lo, cs.hi, [&](int c, int ix, int iy, int iz) {
+            cc.cstart[c - 1] = run;
+            const int n = slots_of_cell(c);
+            run += n;
+            if (n == 0) return;
+            cc.cells[next[colour_of(ix, iy, iz)]++] = c;
+            if (periodic && iy == ncy) cc.pcells[next[periodic_colour_of(ix, iz)]++] = c;
+        });
+        if (t == 0) {
+            cc.cstart[nct] = total;
+            cc.n = total;
+            for (int k = 0; k < 27; ++k) cc.colour_begin[k] = begin[k], cc.colour_end[k] = end[k];
+        }
+#pragma omp barrier
+        // the copy of the cells that begin in this thread's share of the slots
+        const Share ss = share_of(0, total, t, nt);
+        const int* const cst = cc.cstart;
+        const int cb = static_cast<int>(std::lower_bound(cst, cst + nct, ss.lo) - cst) + 1;
+        const int ce = static_cast<int>(std::lower_bound(cst, cst + nct, ss.hi) - cst) + 1;
+        for (int c = cb; c < ce; ++c) {
+            int s = cst[c - 1];
+            for (int l = 1; l <= 2; ++l) {
+                const int n = gr.nc[l][c];
+                const int* il = gr.ilist[l] + gr.ibeg[l][c];
+                for (int q = 0; q < n; ++q) {
+                    const int i = il[q];
+                    cc.x[s] = pa.xp[i];
+                    cc.y[s] = pa.yp[i];
+                    cc.z[s] = pa.zp[i];
+                    cc.id[s] = i;
+                    if (i >= n0) slot_of[i] = s;
+                    SlotFields& f = cc.fields[s];
+                    f.u = pa.up[i];
+                    f.v = pa.vp[i];
+                    f.w = pa.wp[i];
+                    f.rho = pa.rhop[i];
+                    f.pr = sw.pr[i];
+                    f.rt = tensile ? tensile_share(pa.p[i], sw.pr[i]) : 0.0f;
+                    f.cs = pa.cs[i];
+                    f.pm = pa.pm[i];
+                    f.vol = sw.pVol[i];
+                    if (stresses) {
+                        f.txx = sw.tau_xx[i];
+                        f.txy = sw.tau_xy[i];
+                        f.txz = sw.tau_xz[i];
+                        f.tyy = sw.tau_yy[i];
+                        f.tyz = sw.tau_yz[i];
+                        f.tzz = sw.tau_zz[i];
+                    } else {
+                        f.txx = f.txy = f.txz = f.tyy = f.tyz = f.tzz = 0.0f;
+                    }
+                    f.unused = 0.0f;
+                    ++s;
+                }
+            }
+        }
+        const int s_lo = cst[cb - 1], s_hi = cst[ce - 1];
+        if (s_hi > s_lo)
+            for_each_sum(x, [&](float* a) {
+                std::memset(static_cast<void*>(a + s_lo), 0, sizeof(float) * static_cast<size_t>(s_hi - s_lo));
+            });
+        if (t == nt - 1) {
+            // slot n: particle 0, which fills the unused lanes
+            cc.id[total] = 0;
+            cc.x[total] = cc.y[total] = cc.z[total] = 0.0f;
+            cc.fields[total] = SlotFields{};
+            cc.fields[total].rho = rho0;
+        }
+    }
+    // particle 0 fills the unused lanes of the boundary pair loops
+    pa.pm[0] = 0.0f;
+    pa.rhop[0] = cp.rho0;
+    pa.p[0] = pa.cs[0] = pa.up[0] = pa.vp[0] = pa.wp[0] = 0.0f;
+    sw.pr[0] = sw.pVol[0] = 0.0f;
+    sw.tau_xx[0] = sw.tau_xy[0] = sw.tau_xz[0] = sw.tau_yy[0] = sw.tau_yz[0] = sw.tau_zz[0] = 0.0f;
+}
+
+// Sums a[0..ng) of the slots of share ss, each slot's as one row of 16 in R
+// at its particle (a whole cache line: threads never share one); slots of
+// particles below n0 have none.
+inline void scatter_rows(float* const* a, int ng, Share ss, const int* id, int n0, float* R) {
+    int k = ss.lo;
+#if defined(__AVX512F__)
+    for (; k + 16 <= ss.hi; k += 16) {
+        __m512 v[16];
+        for (int j = 0; j < 16; ++j) v[j] = j < ng ? _mm512_loadu_ps(a[j] + k) : _mm512_setzero_ps();
+        transpose16(v);
+        for (int m = 0; m < 16; ++m) {
+            const int i = id[k + m];
+            if (i >= n0) _mm512_store_ps(R + 16 * static_cast<size_t>(i), v[m]);
+        }
+    }
+#endif
+    for (; k < ss.hi; ++k) {
+        const int i = id[k];
+        if (i < n0) continue;
+        float* r = R + 16 * static_cast<size_t>(i);
+        for (int j = 0; j < ng; ++j) r[j] = a[j][k];
+    }
+}
+
+// The rows of the particles of share ps into the sums a[0..ng) in particle
+// order; particles without a slot get zero.
+inline void rows_to_sums(float* const* a, int ng, Share ps, const int* slot_of, const float* R) {
+    int i = ps.lo;
+#if defined(__AVX512F__)
+    for (; i + 16 <= ps.hi; i += 16) {
+        __m512 v[16];
+        for (int m = 0; m < 16; ++m)
+            v[m] = slot_of[i + m] >= 0 ? _mm512_load_ps(R + 16 * static_cast<size_t>(i + m)) : _mm512_setzero_ps();
+        transpose16(v);
+        for (int j = 0; j < ng; ++j) _mm512_storeu_ps(a[j] + i, v[j]);
+    }
+#endif
+    for (; i < ps.hi; ++i) {
+        const bool has = slot_of[i] >= 0;
+        const float* r = R + 16 * static_cast<size_t>(i);
+        for (int j = 0; j < ng; ++j) a[j][i] = has ? r[j] : 0.0f;
+    }
+}
+
+// After the walk, in one parallel region: the sums by slot put back in
+// particle order (particles without a slot, and boundary particles below
+// nstart, get zero), 16 sums at a time through rows of the slot records
+// (free after the walk): each thread writes the rows of its share of the
+// slots, then after a barrier reads those of its share of the particles;
+// then the rates handed over.
 void sums_to_particles(const Extras& x) {
     const int n0 = cp.nstart, np = cp.np, n = cc.n;
-    float* t = cc.spare;
-    for_each_sum(x, [&](float* a) {
-#pragma omp parallel num_threads(threads_in_use)
-        {
-#pragma omp for simd schedule(static)
-            for (int i = 0; i <= np; ++i) t[i] = 0.0f;
-#pragma omp for schedule(static)
-            for (int k = 0; k < n; ++k) {
-                const int i = cc.id[k];
-                if (i >= n0) t[i] = a[k];
+    const float eps = cp.eps;
+    static_assert(sizeof(SlotFields) == 16 * sizeof(float), "a slot record is a row of 16 sums");
+    float* sums[max_sums];
+    int nsum = 0;
+    for_each_sum(x, [&](float* a) { sums[nsum++] = a; });
+    float* const R = &cc.fields[0].u;
+    const int* const id = cc.id;
+    const int* const slot_of = cc.slot_of;
+#pragma omp parallel num_threads(counting_threads())
+    {
+        const int t = thread_number(), nt = region_threads();
+        const Share ss = share_of(0, n, t, nt), ps = share_of(0, np + 1, t, nt);
+        for (int g = 0; g < nsum; g += 16) {
+            const int ng = nsum - g < 16 ? nsum - g : 16;
+            if (g > 0) {
+#pragma omp barrier
             }
-#pragma omp for simd schedule(static)
-            for (int i = 0; i <= np; ++i) a[i] = t[i];
+            scatter_rows(sums + g, ng, ss, id, n0, R);
+#pragma omp barrier
+            rows_to_sums(sums + g, ng, ps, slot_of, R);
         }
-    });
-}
-
-// Non-empty cells by colour: 0..17 the stencil (x and y modulo 3, z modulo
-// 2), 18..26 the periodic pass over the last row (x and z modulo 3).
-void colour_cells(bool periodic) {
-    int count[27] = {};
-    const int ncx = gr.ncx, ncy = gr.ncy, ncz = gr.ncz;
-    for (int pass = 0; pass < 2; ++pass) {
-        if (pass == 1) {
-            int run = 0;
-            for (int k = 0; k < 27; ++k) {
-                if (k == 18) run = 0;  // the periodic cells have a table of their own
-                cc.colour_begin[k] = run;
-                run += count[k];
-                cc.colour_end[k] = run;
-                count[k] = cc.colour_begin[k];
-            }
+        const int lo = ps.lo > n0 ? ps.lo : n0;
+#pragma omp simd
+        for (int i = lo; i < ps.hi; ++i) {
+            pa.dudt[i] = sw.ax[i];
+            pa.dvdt[i] = sw.ay[i];
+            pa.dwdt[i] = sw.az[i];
+            pa.drhodt[i] = sw.ar[i];
+            pa.dTEdt[i] = sw.aTE[i];
+            pa.xcor[i] = eps * sw.ux[i];
+            pa.ycor[i] = eps * sw.vx[i];
+            pa.zcor[i] = eps * sw.wx[i];
         }
-        int ic = 0;
-        for (int iz = 1; iz <= ncz; ++iz)
-            for (int iy = 1; iy <= ncy; ++iy)
-                for (int ix = 1; ix <= ncx; ++ix) {
-                    ++ic;
-                    if (first_slot(ic + 1) == first_slot(ic)) continue;
-                    const int k = (ix - 1) % 3 + 3 * ((iy - 1) % 3) + 9 * ((iz - 1) % 2);
-                    if (pass == 0) ++count[k];
-                    else cc.cells[count[k]++] = ic;
-                    if (periodic && iy == ncy) {
-                        const int kp = 18 + (ix - 1) % 3 + 3 * ((iz - 1) % 3);
-                        if (pass == 0) ++count[kp];
-                        else cc.pcells[count[kp]++] = ic;
-                    }
-                }
     }
 }
 
@@ -1251,42 +1405,6 @@ void sweep_all(const Extras& x, bool periodic) {
 
 namespace {
 
-// Per-particle quantities of the sweep; the sums it does not form this
-// time are zero.
-void prepare_sweep(const Extras& x) {
-    const int n0 = cp.nstart, np = cp.np;
-#pragma omp parallel for simd schedule(static) num_threads(threads_in_use)
-    for (int i = n0; i <= np; ++i) {
-        const float rho = pa.rhop[i];
-        sw.pr[i] = pa.p[i] / (rho * rho);
-        const float r = rho / cp.rho0;
-        pa.cs[i] = cp.cs0 * ((r * r) * r);
-        sw.pVol[i] = pa.pm[i] / rho;
-    }
-    if (!x.grads) {
-#pragma omp parallel for simd schedule(static) num_threads(threads_in_use)
-        for (int i = n0; i <= np; ++i) {
-            sw.dudx[i] = sw.dudy[i] = sw.dudz[i] = 0.0f;
-            sw.dvdx[i] = sw.dvdy[i] = sw.dvdz[i] = 0.0f;
-            sw.dwdx[i] = sw.dwdy[i] = sw.dwdz[i] = 0.0f;
-        }
-    }
-    if (!x.shep) {
-#pragma omp parallel for simd schedule(static) num_threads(threads_in_use)
-        for (int i = n0; i <= np; ++i) sw.sum_wab[i] = sw.rhop_sum[i] = 0.0f;
-    }
-    if (x.vort) {
-#pragma omp parallel for simd schedule(static) num_threads(threads_in_use)
-        for (int i = n0; i <= np; ++i) pa.vort_x[i] = pa.vort_y[i] = pa.vort_z[i] = 0.0f;
-    }
-    // particle 0 fills the unused lanes of the boundary pair loops
-    pa.pm[0] = 0.0f;
-    pa.rhop[0] = cp.rho0;
-    pa.p[0] = pa.cs[0] = pa.up[0] = pa.vp[0] = pa.wp[0] = 0.0f;
-    sw.pr[0] = sw.pVol[0] = 0.0f;
-    sw.tau_xx[0] = sw.tau_xy[0] = sw.tau_xz[0] = sw.tau_yy[0] = sw.tau_yz[0] = sw.tau_zz[0] = 0.0f;
-}
-
 void walk_cells(const Extras& x, bool periodic) {
     if (x.tensile) {
         if (x.grads) sweep_all<true, true>(x, periodic);
@@ -1300,7 +1418,7 @@ void walk_cells(const Extras& x, bool periodic) {
 }  // namespace
 
 void ac_3D() {
-    const int n0 = cp.nstart, np = cp.np;
+    const int np = cp.np;
     xt.diffusion = density_diffusion_setting.value() > 0.0;
     xt.diff_coef = static_cast<float>(density_diffusion_setting.value()) * cp.h * cp.cs0;
     xt.diff_hydro = cp.rho0 * dr.grz / (cp.cs0 * cp.cs0);
@@ -1318,9 +1436,7 @@ void ac_3D() {
     Extras x{viscosity_gradients, dr.ipoute == 1, shepard_due_3D(), kernel_tensile, xt.diffusion, false};
     {
         PhaseTimer t(ph_sweep_setup);
-        prepare_sweep(x);
-        copy_cells(x);
-        colour_cells(periodic);
+        setup_sweep(x, periodic);
     }
     {
         PhaseTimer t(ph_sweep);
@@ -1338,25 +1454,13 @@ void ac_3D() {
             xt.walls_set = true;
             set_wall_densities();
             par::refresh_ghosts();
-            prepare_sweep(x);
-            copy_cells(x);
+            setup_sweep(x, periodic);
         }
         walk_cells(x, periodic);
     }
 
     PhaseTimer t(ph_closing);
     sums_to_particles(x);
-#pragma omp parallel for simd schedule(static) num_threads(threads_in_use)
-    for (int i = n0; i <= np; ++i) {
-        pa.dudt[i] = sw.ax[i];
-        pa.dvdt[i] = sw.ay[i];
-        pa.dwdt[i] = sw.az[i];
-        pa.drhodt[i] = sw.ar[i];
-        pa.dTEdt[i] = sw.aTE[i];
-        pa.xcor[i] = cp.eps * sw.ux[i];
-        pa.ycor[i] = cp.eps * sw.vx[i];
-        pa.zcor[i] = cp.eps * sw.wx[i];
-    }
 }
 
 }  // namespace sol

@@ -137,8 +137,9 @@ struct SweepWork {
 // 18..26). Per slot the fields its pairs read, in one record of a cache
 // line (SlotFields). Slot n is a particle without mass, volume, pressure or
 // velocity that fills the unused lanes of the pair loops. During the sweep
-// the sums of SweepWork are kept by slot; `spare` puts them back in
-// particle order.
+// the sums of SweepWork are kept by slot, then put back in particle order
+// through the records (free after the walk); slot_of gives each particle
+// its slot (-1: none, or no sums wanted).
 struct alignas(64) SlotFields {
     float u, v, w, rho;
     float pr;    // p / rho^2
@@ -151,7 +152,7 @@ struct SlotCopy {
     float *x, *y, *z;
     int* id;
     SlotFields* fields;
-    float* spare;
+    int* slot_of;
     int* cstart;
     int *cells, *pcells;
     int colour_begin[27], colour_end[27];
@@ -164,7 +165,7 @@ struct SlotCopy {
         f(z, Rows::slots, "slot z");
         f(id, Rows::slots, "slot particle");
         f(fields, Rows::slots, "slot fields");
-        f(spare, Rows::slots, "sums in particle order");
+        f(slot_of, Rows::particles, "slot of each particle");
         f(cstart, Rows::cells, "cell first slot");
         f(cells, Rows::cells, "cells by colour");
         f(pcells, Rows::cells, "periodic cells by colour");

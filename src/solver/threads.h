@@ -59,6 +59,38 @@ inline void prefer_sleeping_waits(char** argv) {
 #endif
 }
 
+// Number of the calling thread in its parallel region, and the region's
+// threads (0 and 1 outside a region or without OpenMP).
+inline int thread_number() {
+#ifdef _OPENMP
+    return omp_get_thread_num();
+#else
+    return 0;
+#endif
+}
+inline int region_threads() {
+#ifdef _OPENMP
+    return omp_get_num_threads();
+#else
+    return 1;
+#endif
+}
+
+// Threads of the regions that keep a line of counts per thread.
+constexpr int max_counting_threads = 1024;
+inline int counting_threads() {
+    return threads_in_use < 1 ? 1 : threads_in_use < max_counting_threads ? threads_in_use : max_counting_threads;
+}
+
+// Share t of nt of the n items from b: [lo, hi), equal to one item.
+struct Share {
+    int lo, hi;
+};
+inline Share share_of(int b, int n, int t, int nt) {
+    const long long N = n > 0 ? n : 0;
+    return {b + static_cast<int>(N * t / nt), b + static_cast<int>(N * (t + 1) / nt)};
+}
+
 // The wait policy in force, as the runtime read it at start.
 inline const char* wait_policy() {
     const char* w = std::getenv("OMP_WAIT_POLICY");
