@@ -9,16 +9,93 @@
 // The existing list is taken from its counts alone (runs from slot 1 in
 // cell order), so cells that were added to the grid with a zero count need
 // no valid ibeg/iend.
+//
+// An empty list (every stage's fluid list) is built on all threads: each
+// thread owns an equal share of the cells, counts and places the particles
+// of its cells in particle order, and its runs follow those of the threads
+// before it, so the list is the same for any number of threads.
 #include <cstring>
 
 #include "grid_setup.h"
 #include "state.h"
+#include "threads.h"
 #include "units.h"
 
 namespace sol {
 
+namespace {
+
+// Particles counted by each thread (a line of its own per thread).
+struct alignas(64) ThreadRun {
+    int n;
+};
+ThreadRun thread_runs[max_counting_threads];
+
+// The empty list k filled on all threads; false (and nothing changed but
+// the cells of the particles) when the list is not empty.
+bool divide_empty_list(int i_first, int i_last, int k) {
+    const int nct = gr.nct;
+    int* const ibeg = gr.ibeg[k];
+    int* const iend = gr.iend[k];
+    int* const nc = gr.nc[k];
+    int* const ilist = gr.ilist[k];
+    int* const cell_of = gr.cell_of;
+    int* const cursor = gr.cursor;
+    bool empty = true;
+#pragma omp parallel num_threads(counting_threads())
+    {
+        const int t = thread_number(), nt = region_threads();
+        const Share ps = share_of(i_first, i_last - i_first + 1, t, nt);
+        for (int i = ps.lo; i < ps.hi; ++i)
+            cell_of[i] = pa.iflag[i] == 0 ? 0 : cell_of_3D(pa.xp[i], pa.yp[i], pa.zp[i]);
+        const Share cs = share_of(1, nct, t, nt);
+        bool mine = true;
+        for (int c = cs.lo; c < cs.hi; ++c) {
+            mine = mine && nc[c] == 0;
+            cursor[c] = 0;
+        }
+        if (!mine) {
+#pragma omp atomic write
+            empty = false;
+        }
+#pragma omp barrier
+        bool go;
+#pragma omp atomic read
+        go = empty;
+        if (go) {
+            // the particles of this thread's cells, in particle order
+            const unsigned lo = static_cast<unsigned>(cs.lo), width = static_cast<unsigned>(cs.hi - cs.lo);
+            int n = 0;
+            for (int i = i_first; i <= i_last; ++i) {
+                const unsigned c = static_cast<unsigned>(cell_of[i]);
+                if (c - lo < width) ++cursor[c], ++n;
+            }
+            thread_runs[t].n = n;
+#pragma omp barrier
+            int run = 0;
+            for (int u = 0; u < t; ++u) run += thread_runs[u].n;
+            for (int c = cs.lo; c < cs.hi; ++c) {
+                const int m = cursor[c];
+                ibeg[c] = run + 1;
+                nc[c] = m;
+                cursor[c] = run + 1;
+                run += m;
+                iend[c] = run;
+            }
+            for (int i = i_first; i <= i_last; ++i) {
+                const unsigned c = static_cast<unsigned>(cell_of[i]);
+                if (c - lo < width) ilist[cursor[c]++] = i;
+            }
+        }
+    }
+    return empty;
+}
+
+}  // namespace
+
 void divide_3D(int i_first, int i_last, int k) {
     if (i_last < i_first) return;
+    if (divide_empty_list(i_first, i_last, k)) return;
     const int nct = gr.nct;
     int* ibeg = gr.ibeg[k];
     int* iend = gr.iend[k];
@@ -27,10 +104,7 @@ void divide_3D(int i_first, int i_last, int k) {
     int* cell_of = gr.cell_of;  // cell of each inserted particle
     int* cursor = gr.cursor;    // new particles per cell, then next free slot
 
-    std::memset(cursor + 1, 0, sizeof(int) * static_cast<size_t>(nct));
-#pragma omp parallel for simd schedule(static) num_threads(threads_in_use)
-    for (int i = i_first; i <= i_last; ++i)
-        cell_of[i] = pa.iflag[i] == 0 ? 0 : cell_of_3D(pa.xp[i], pa.yp[i], pa.zp[i]);
+    // cursor is zero and cell_of set (divide_empty_list)
     int added = 0;
     for (int i = i_first; i <= i_last; ++i) {
         if (pa.iflag[i] == 0) continue;

@@ -6,9 +6,10 @@
 namespace sol {
 
 void ini_divide_3D(int k) {
-    int* ibeg = gr.ibeg[k];
-    int* iend = gr.iend[k];
-    int* nc = gr.nc[k];
+    int* const ibeg = gr.ibeg[k];
+    int* const iend = gr.iend[k];
+    int* const nc = gr.nc[k];
+#pragma omp parallel for simd schedule(static) num_threads(threads_in_use)
     for (int ic = 1; ic <= gr.nct; ++ic) {
         ibeg[ic] = 1;
         iend[ic] = 0;

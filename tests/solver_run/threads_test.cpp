@@ -1,6 +1,7 @@
 // The solver's results do not depend on its thread count: a dam break (with
-// the density filter) and a periodic beach with a piston run on 1, 2, 3 and
-// 8 threads write the same files, byte for byte.
+// the density filter), a periodic beach with a piston and a tank of dynamic
+// boundary particles whose walls take the water's pressure before every
+// sweep run on 1, 2, 3 and 8 threads write the same files, byte for byte.
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -31,7 +32,8 @@ std::string with_answer(std::string answers, const std::string& what, const std:
     return out.str();
 }
 
-void same_files_on_any_thread_count(const std::string& name, const std::string& answers) {
+void same_files_on_any_thread_count(const std::string& name, const std::string& answers,
+                                    const std::string& settings = "", const char* solver = FM_SOLVER_EXE) {
     ::setenv("OMP_WAIT_POLICY", "passive", 1);  // more threads than cores on a small machine
     std::vector<std::string> files = {"EPART", "ESCAL", "SCAL", "ENERGY", "DT", "PART_0001"};
     std::vector<std::string> first;
@@ -39,7 +41,8 @@ void same_files_on_any_thread_count(const std::string& name, const std::string& 
         SCOPED_TRACE(std::to_string(threads) + " threads");
         ScratchDir d(name + "-" + std::to_string(threads));
         ASSERT_EQ(run_generator(d.path(), answers).status, 0);
-        const RunResult r = run_in(d.path(), FM_SOLVER_EXE, "", "--threads " + std::to_string(threads));
+        if (!settings.empty()) spit(d / "SETTINGS", settings);
+        const RunResult r = run_in(d.path(), solver, "", "--threads " + std::to_string(threads));
         ASSERT_EQ(r.status, 0) << r.err;
         std::vector<std::string> now;
         for (const auto& f : files) {
@@ -68,6 +71,15 @@ TEST(SolverThreads, PeriodicBeachWithAPistonIsTheSameOnAnyThreadCount) {
     a = with_answer(a, "tmax and the interval between snapshots", "0.03 0.01");
     a = with_answer(a, "detailed recording", "0.005 0.0 0.02");
     same_files_on_any_thread_count("threads-beach", a);
+}
+
+TEST(SolverThreads, DynamicBoundariesWithWallPressureEverySweepAreTheSameOnAnyThreadCount) {
+    std::string a = slurp(fs::path(FM_SOURCE_DIR) / "examples/dynamic_boundary.answers");
+    a = with_answer(a, "lattice spacing", "0.04 0.04 0.04");
+    a = with_answer(a, "tmax and the interval between snapshots", "0.006 0.002");
+    a = with_answer(a, "detailed recording", "0.001 0.001 0.003");
+    same_files_on_any_thread_count("threads-dynamic", a, "wall_pressure = extrapolated\ndensity_diffusion = 0.1\n",
+                                   FM_DBC_SOLVER_EXE);
 }
 
 // Unless the user chose a wait policy, a run on several threads restarts
