@@ -1230,44 +1230,57 @@ void setup_sweep(const Extras& x, bool periodic) {
         const int* const cst = cc.cstart;
         const int cb = static_cast<int>(std::lower_bound(cst, cst + nct, ss.lo) - cst) + 1;
         const int ce = static_cast<int>(std::lower_bound(cst, cst + nct, ss.hi) - cst) + 1;
+        // the particles of these slots, then their fields (the loads of a
+        // particle some slots ahead asked for early: at millions of
+        // particles they come from memory)
+        const int s_lo = cst[cb - 1], s_hi = cst[ce - 1];
         for (int c = cb; c < ce; ++c) {
             int s = cst[c - 1];
             for (int l = 1; l <= 2; ++l) {
                 const int n = gr.nc[l][c];
                 const int* il = gr.ilist[l] + gr.ibeg[l][c];
-                for (int q = 0; q < n; ++q) {
-                    const int i = il[q];
-                    cc.x[s] = pa.xp[i];
-                    cc.y[s] = pa.yp[i];
-                    cc.z[s] = pa.zp[i];
-                    cc.id[s] = i;
-                    if (i >= n0) slot_of[i] = s;
-                    SlotFields& f = cc.fields[s];
-                    f.u = pa.up[i];
-                    f.v = pa.vp[i];
-                    f.w = pa.wp[i];
-                    f.rho = pa.rhop[i];
-                    f.pr = sw.pr[i];
-                    f.rt = tensile ? tensile_share(pa.p[i], sw.pr[i]) : 0.0f;
-                    f.cs = pa.cs[i];
-                    f.pm = pa.pm[i];
-                    f.vol = sw.pVol[i];
-                    if (stresses) {
-                        f.txx = sw.tau_xx[i];
-                        f.txy = sw.tau_xy[i];
-                        f.txz = sw.tau_xz[i];
-                        f.tyy = sw.tau_yy[i];
-                        f.tyz = sw.tau_yz[i];
-                        f.tzz = sw.tau_zz[i];
-                    } else {
-                        f.txx = f.txy = f.txz = f.tyy = f.tyz = f.tzz = 0.0f;
-                    }
-                    f.unused = 0.0f;
-                    ++s;
-                }
+                for (int q = 0; q < n; ++q) cc.id[s++] = il[q];
             }
         }
-        const int s_lo = cst[cb - 1], s_hi = cst[ce - 1];
+        constexpr int ahead = 12;
+        for (int s = s_lo; s < s_hi; ++s) {
+            if (s + ahead < s_hi) {
+                const int j = cc.id[s + ahead];
+                for (const float* a : {pa.xp, pa.yp, pa.zp, pa.up, pa.vp, pa.wp, pa.rhop, pa.cs, pa.pm, sw.pr, sw.pVol})
+                    __builtin_prefetch(a + j);
+                __builtin_prefetch(slot_of + j, 1);
+                if (tensile) __builtin_prefetch(pa.p + j);
+                if (stresses)
+                    for (const float* a : {sw.tau_xx, sw.tau_xy, sw.tau_xz, sw.tau_yy, sw.tau_yz, sw.tau_zz})
+                        __builtin_prefetch(a + j);
+            }
+            const int i = cc.id[s];
+            cc.x[s] = pa.xp[i];
+            cc.y[s] = pa.yp[i];
+            cc.z[s] = pa.zp[i];
+            if (i >= n0) slot_of[i] = s;
+            SlotFields& f = cc.fields[s];
+            f.u = pa.up[i];
+            f.v = pa.vp[i];
+            f.w = pa.wp[i];
+            f.rho = pa.rhop[i];
+            f.pr = sw.pr[i];
+            f.rt = tensile ? tensile_share(pa.p[i], sw.pr[i]) : 0.0f;
+            f.cs = pa.cs[i];
+            f.pm = pa.pm[i];
+            f.vol = sw.pVol[i];
+            if (stresses) {
+                f.txx = sw.tau_xx[i];
+                f.txy = sw.tau_xy[i];
+                f.txz = sw.tau_xz[i];
+                f.tyy = sw.tau_yy[i];
+                f.tyz = sw.tau_yz[i];
+                f.tzz = sw.tau_zz[i];
+            } else {
+                f.txx = f.txy = f.txz = f.tyy = f.tyz = f.tzz = 0.0f;
+            }
+            f.unused = 0.0f;
+        }
         if (s_hi > s_lo)
             for_each_sum(x, [&](float* a) {
                 std::memset(static_cast<void*>(a + s_lo), 0, sizeof(float) * static_cast<size_t>(s_hi - s_lo));
