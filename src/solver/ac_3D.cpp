@@ -107,10 +107,11 @@ struct BShares {
 };
 
 using v16f = float __attribute__((vector_size(64)));
-inline v16f load16(const float* a) {
+// acc += the 16 floats at a
+inline void add16(v16f& acc, const float* a) {
     v16f x;
     std::memcpy(&x, a, sizeof x);
-    return x;
+    acc += x;
 }
 
 // The partners' shares of the fluid-fluid rates of one cell, one record of
@@ -122,9 +123,11 @@ inline v16f load16(const float* a) {
 // cell that reaches more slots than the records hold adds its shares
 // directly (on = false).
 constexpr int lcap = 2048;
+// The records are zero between cells: records_to_sums clears those it has
+// added (a thread's records start zero).
 struct LocalSums {
-    alignas(64) float r[lcap][16];
-    alignas(64) float g9[lcap];
+    alignas(64) float r[lcap][16] = {};
+    alignas(64) float g9[lcap] = {};
     int b[6], off[6], len[6];
     int nr, n;
     bool on;
@@ -286,7 +289,7 @@ inline void reduce_lanes(const v16f* acc, int nk, float* out) {
 #endif
 }
 
-inline float reduce_lanes(v16f acc) {
+inline float reduce_lanes(const v16f& acc) {
     float s = 0.0f;
     for (int l = 0; l < 16; ++l) s += acc[l];
     return s;
@@ -362,9 +365,9 @@ inline void shares_to_slots(const PairBuffer& B, const Chunk& C, int t0, int c) 
         }
 }
 
-// The records of one cell added to the sums by slot.
+// The records of one cell added to the sums by slot, and cleared.
 template <bool grads>
-inline void records_to_sums(const LocalSums& L) {
+inline void records_to_sums(LocalSums& L) {
     float* f[17] = {sw.ax,   sw.ay,   sw.az,   sw.ar,   sw.aTE,  sw.ux,   sw.vx,   sw.wx,  sw.dudx,
                     sw.dudy, sw.dudz, sw.dvdx, sw.dvdy, sw.dvdz, sw.dwdx, sw.dwdy, sw.dwdz};
     const int nf = grads ? 16 : 8;
@@ -376,14 +379,17 @@ inline void records_to_sums(const LocalSums& L) {
             const __mmask16 m = c == 16 ? __mmask16(0xFFFF) : __mmask16((1u << c) - 1u);
             __m512 v[16];
             for (int k = 0; k < 16; ++k) v[k] = _mm512_load_ps(L.r[off + k0 + (k < c ? k : 0)]);
+            for (int k = 0; k < c; ++k) _mm512_store_ps(L.r[off + k0 + k], _mm512_setzero_ps());
             transpose16(v);
             const int s = b + k0;
             for (int g = 0; g < nf; ++g)
                 _mm512_mask_storeu_ps(f[g] + s, m, _mm512_add_ps(_mm512_maskz_loadu_ps(m, f[g] + s), v[g]));
-            if constexpr (grads)
+            if constexpr (grads) {
                 _mm512_mask_storeu_ps(f[16] + s, m,
                                       _mm512_add_ps(_mm512_maskz_loadu_ps(m, f[16] + s),
                                                     _mm512_maskz_loadu_ps(m, L.g9 + off + k0)));
+                _mm512_mask_storeu_ps(L.g9 + off + k0, m, _mm512_setzero_ps());
+            }
         }
 #elif defined(__AVX2__)
         for (int k0 = 0; k0 < len; k0 += 8) {
@@ -392,24 +398,29 @@ inline void records_to_sums(const LocalSums& L) {
             const float* p[8];
             for (int k = 0; k < 8; ++k) p[k] = L.r[off + k0 + (k < c ? k : 0)];
             const int s = b + k0;
-            for (int h = 0; h < nf / 8; ++h) {  // sums 8h ..
+            for (int h = 0; h < 2; ++h) {  // sums 8h ..
                 __m256 v[8];
                 transpose8_of(p, 0, 8 * h, v);
+                for (int k = 0; k < c; ++k) _mm256_store_ps(L.r[off + k0 + k] + 8 * h, _mm256_setzero_ps());
+                if (8 * h >= nf) break;
                 for (int g = 0; g < 8; ++g) {
                     float* a = f[8 * h + g] + s;
                     _mm256_maskstore_ps(a, m, _mm256_add_ps(_mm256_maskload_ps(a, m), v[g]));
                 }
             }
-            if constexpr (grads)
+            if constexpr (grads) {
                 _mm256_maskstore_ps(f[16] + s, m,
                                     _mm256_add_ps(_mm256_maskload_ps(f[16] + s, m),
                                                   _mm256_maskload_ps(L.g9 + off + k0, m)));
+                _mm256_maskstore_ps(L.g9 + off + k0, m, _mm256_setzero_ps());
+            }
         }
 #else
         for (int k = 0; k < len; ++k) {
-            const float* rec = L.r[off + k];
+            float* rec = L.r[off + k];
             for (int g = 0; g < nf; ++g) f[g][b + k] += rec[g];
-            if constexpr (grads) f[16][b + k] += L.g9[off + k];
+            for (int g = 0; g < 16; ++g) rec[g] = 0.0f;
+            if constexpr (grads) f[16][b + k] += L.g9[off + k], L.g9[off + k] = 0.0f;
         }
 #endif
     }
@@ -449,7 +460,7 @@ inline int padded(PairBuffer& B) {
 // records fetched and transposed, the pair terms in lanes, i's terms added
 // to vector sums kept in registers (reduced lane by lane once the buffer is
 // done), the partners' shares transposed into their records.
-template <bool tensile, bool grads, bool diffusion>
+template <bool tensile, bool grads, bool diffusion, bool av>
 [[gnu::flatten]] inline void pair_fluid_rates(const IParticle& I, PairBuffer& B, Scratch& S) {
     const int n = B.n, m = padded(B);
     const int i = I.id;
@@ -505,7 +516,7 @@ template <bool tensile, bool grads, bool diffusion>
                 const float t2 = tt * tt;
                 pcorr += (rti + Frt[t]) * (t2 * t2);
             }
-            if (dx_consts.art_visc) pcorr += artificial_viscosity_pair(vr, q.cbar, q.rhoinv, dx_consts);
+            if constexpr (av) pcorr += artificial_viscosity_pair(vr, q.cbar, q.rhoinv, dx_consts);
             q.pcorr = pcorr;
             const float pmj = Fpm[t];
             q.pmi = pmi;
@@ -579,7 +590,7 @@ template <bool tensile, bool grads, bool diffusion>
             }
         }
         // i's terms (the padded lanes hold zeros)
-        for (int k = 0; k < nk; ++k) acc[k] += load16(C.i[k]);
+        for (int k = 0; k < nk; ++k) add16(acc[k], C.i[k]);
         // the partners' shares (each partner once in a buffer): to the
         // records of the cell, or by slot
         const int c = n - t0 < lanes ? n - t0 : lanes;
@@ -638,7 +649,7 @@ template <bool vort, bool shep>
                 J.rsum[t] = kv.W * pmi;
             }
         }
-        for (int k = vort ? 0 : 6; k < (shep ? 8 : 6); ++k) acc[k] += load16(C.i[k]);
+        for (int k = vort ? 0 : 6; k < (shep ? 8 : 6); ++k) add16(acc[k], C.i[k]);
         const int c = n - t0 < lanes ? n - t0 : lanes;
         if constexpr (vort)
             for (int l = 0; l < c; ++l) {
@@ -756,10 +767,13 @@ inline void flush_fluid(const IParticle& I, Scratch& S, const Extras& x) {
         S.ff.n = 0;
         return;
     }
+    // (SETTINGS density_diffusion, artificial_viscosity)
     if (x.diffusion)
-        pair_fluid_rates<tensile, grads, true>(I, S.ff, S);
+        xt.art_visc ? pair_fluid_rates<tensile, grads, true, true>(I, S.ff, S)
+                    : pair_fluid_rates<tensile, grads, true, false>(I, S.ff, S);
     else
-        pair_fluid_rates<tensile, grads, false>(I, S.ff, S);
+        xt.art_visc ? pair_fluid_rates<tensile, grads, false, true>(I, S.ff, S)
+                    : pair_fluid_rates<tensile, grads, false, false>(I, S.ff, S);
     if (x.vort && x.shep)
         pair_fluid_extras<true, true>(I, S.ff, S);
     else if (x.vort)
@@ -1046,10 +1060,6 @@ void pair_cell_sweep(int ic, int ix, int iy, int iz, Scratch& S, const Extras& x
     if (!periodic) loff[5] = run(first, own_end);
     for (int k = 0; k < nr; ++k) loff[k] = run(r[k].b, r[k].e);
     L.on = total <= lcap && !x.gather;
-    if (L.on) {
-        std::memset(static_cast<void*>(L.r), 0, sizeof(float) * 16 * static_cast<size_t>(total));
-        if (grads) std::memset(static_cast<void*>(L.g9), 0, sizeof(float) * static_cast<size_t>(total));
-    }
     for (int s = first, e = first_slot(ic + 1); s < e; ++s) {
         const IParticle I = load_i(s);
         const bool fluid = I.id > nb;
