@@ -10,10 +10,12 @@
 // cell order), so cells that were added to the grid with a zero count need
 // no valid ibeg/iend.
 //
-// An empty list (every stage's fluid list) is built on all threads: each
-// thread owns an equal share of the cells, counts and places the particles
-// of its cells in particle order, and its runs follow those of the threads
-// before it, so the list is the same for any number of threads.
+// An empty list (every stage's fluid list) of many particles is built on
+// all threads: each thread owns an equal share of the cells, counts and
+// places the particles of its cells in particle order, and its runs follow
+// those of the threads before it, so the list is the same for any number of
+// threads. Below parallel_list particles the two waits between the threads
+// cost more than the serial fill (a few ns a particle) on a busy machine.
 #include <cstring>
 
 #include "grid_setup.h"
@@ -31,9 +33,19 @@ struct alignas(64) ThreadRun {
 };
 ThreadRun thread_runs[max_counting_threads];
 
+constexpr int parallel_list = 1 << 18;
+
 // The empty list k filled on all threads; false (and nothing changed but
-// the cells of the particles) when the list is not empty.
+// the cells of the particles) when the list is not empty or short.
 bool divide_empty_list(int i_first, int i_last, int k) {
+    if (i_last - i_first + 1 < parallel_list) {
+        int* const cell_of = gr.cell_of;
+#pragma omp parallel for simd schedule(static) num_threads(threads_in_use)
+        for (int i = i_first; i <= i_last; ++i)
+            cell_of[i] = pa.iflag[i] == 0 ? 0 : cell_of_3D(pa.xp[i], pa.yp[i], pa.zp[i]);
+        std::memset(gr.cursor + 1, 0, sizeof(int) * static_cast<size_t>(gr.nct > 0 ? gr.nct : 0));
+        return false;
+    }
     const int nct = gr.nct;
     int* const ibeg = gr.ibeg[k];
     int* const iend = gr.iend[k];
