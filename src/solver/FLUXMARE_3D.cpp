@@ -19,6 +19,7 @@
 #include "run_outputs_dir.h"
 #include "capacity_options.h"
 #include "extensions.h"
+#include "mirrored_walls.h"
 #include "parallel.h"
 #include "parallel_options.h"
 #include "phase_times.h"
@@ -319,6 +320,7 @@ int main(int argc, char** argv) {
     par::load_case([] {
         getdata_3D();
         apply_extension_settings(cp.i_BC_kind, cp.eps);
+        refuse_mirrored_walls();
     });
     fm::check_console();
     const float dt_initial = cp.dt;
@@ -358,6 +360,8 @@ int main(int argc, char** argv) {
     } else if (par::root()) {
         run_output.start();
     }
+    // wall_density = mirrored: the walls' ghost points
+    prepare_mirrored_walls();
     // Under MPI: the slabs, the particles each rank owns, its boundary list.
     par::decompose();
     const bool restart_points = restart_points_option.given();

@@ -33,6 +33,7 @@
 #include "../common/fault.h"
 #include "dynamic_boundary.h"
 #include "extensions.h"
+#include "mirrored_walls.h"
 #include "pair_fields.h"
 #include "parallel.h"
 #include "phase_times.h"
@@ -1459,6 +1460,7 @@ void ac_3D() {
     Extras x{viscosity_gradients, dr.ipoute == 1, shepard_due_3D(), kernel_tensile, xt.diffusion, false};
     {
         PhaseTimer t(ph_sweep_setup);
+        if (xt.mirrored) mirrored_wall_densities();
         setup_sweep(x, periodic);
     }
     {
@@ -1467,7 +1469,7 @@ void ac_3D() {
         // wall_pressure = extrapolated, before every sweep), a pass that only
         // gives the wall particles the pressure of the water beside them (its
         // sums in particle order).
-        if (cp.i_BC_kind == 2 && cp.nb >= 1 && (!xt.walls_set || xt.walls_every_sweep)) {
+        if (cp.i_BC_kind == 2 && cp.nb >= 1 && !xt.mirrored && (!xt.walls_set || xt.walls_every_sweep)) {
             Extras g = x;
             g.gather = true;
             g.vort = g.shep = false;
@@ -1484,6 +1486,9 @@ void ac_3D() {
 
     PhaseTimer t(ph_closing);
     sums_to_particles(x);
+    // mirrored walls keep the density of their ghost points through the step
+    if (xt.mirrored)
+        for (int b = 1; b <= cp.nbf; ++b) pa.drhodt[b] = 0.0f;
 }
 
 }  // namespace sol

@@ -26,6 +26,11 @@
 //                               before each sweep the pressure the water beside
 //                               it extrapolates to it (Adami, Hu & Adams 2012),
 //                               instead of only before the first
+//   wall_density = mirrored     dynamic boundaries: every fixed wall particle
+//                               takes before each sweep the density the water
+//                               extrapolates to it from its ghost point, its
+//                               mirror image across the wall (English et al.
+//                               2022)
 //
 // The terms are pure functions of a pair's quantities; ac_3D fills the
 // per-run constants `xt` at the start of every sweep.
@@ -74,6 +79,13 @@ inline fm::WordSetting wall_pressure_setting{
     "(their pressure taken from the water only before the first step); extrapolated: before every "
     "sweep each takes the pressure the water beside it extrapolates to it (Adami et al. 2012)"};
 
+inline fm::WordSetting wall_density_setting{
+    "wall_density", "continuity", {"continuity", "mirrored"},
+    "continuity: dynamic boundary particles evolve their density by the continuity equation; "
+    "mirrored: before every sweep each fixed wall particle takes the density of the water at its "
+    "ghost point, mirrored across the wall, by a first-order corrected interpolation "
+    "(English et al. 2022)"};
+
 // At loading, before any output is touched: settings that do not fit the
 // case are refused with the file, the line and the key; those that replace
 // a case value are applied (eps: the velocity-correction factor).
@@ -92,6 +104,16 @@ inline void apply_extension_settings(int i_BC_kind, float& eps) {
         fm::die(fm::case_settings().path() + ": line " + std::to_string(wall_pressure_setting.line()) +
                 ": key \"wall_pressure\": extrapolated needs dynamic boundary particles (i_BC_kind = 2 "
                 "in INDAT); this case has i_BC_kind = " + std::to_string(i_BC_kind));
+    if (wall_density_setting.value() == "mirrored") {
+        const std::string at = fm::case_settings().path() + ": line " +
+                               std::to_string(wall_density_setting.line()) + ": key \"wall_density\": mirrored ";
+        if (i_BC_kind != 2)
+            fm::die(at + "needs dynamic boundary particles (i_BC_kind = 2 in INDAT); this case has i_BC_kind = " +
+                    std::to_string(i_BC_kind));
+        if (wall_pressure_setting.value() == "extrapolated")
+            fm::die(at + "and wall_pressure = extrapolated (line " + std::to_string(wall_pressure_setting.line()) +
+                    ") both set the wall particles' density: give one of them");
+    }
 }
 
 // Per-run constants of the extension terms, and the run's flags of the
@@ -111,6 +133,7 @@ struct ExtensionConstants {
     bool art_visc;        // artificial viscosity on
     float av_coef;        // alpha * h
     bool gathering;       // the sweep only gathers the water's pressure at the walls
+    bool mirrored;        // dynamic boundaries: wall densities from the ghost points (wall_density = mirrored)
 };
 inline ExtensionConstants xt;
 

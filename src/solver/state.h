@@ -25,6 +25,7 @@ void for_each_table(F&& f) {
     slot_copy.tables(f);
     gr.tables(f);
     bg.tables(f);
+    wg.tables(f);
     mo.tables(f);
 }
 

@@ -1,4 +1,5 @@
-// Solver state: geometry of boundary particles (repulsive-force model).
+// Solver state: geometry of boundary particles (the normals of the
+// repulsive-force model, the ghost points of mirrored dynamic boundaries).
 // Rows 1..nb.
 #pragma once
 
@@ -39,5 +40,23 @@ struct BoundaryGeometry {
 };
 
 inline BoundaryGeometry bg;
+
+// Dynamic boundaries with wall_density = mirrored: the ghost point of each
+// fixed wall particle, its mirror image across the wall (set at loading;
+// on = 0 where no water can come within reach of the particle). Rows 1..nbf.
+struct WallGhosts {
+    float *gx, *gy, *gz;
+    int* on;
+
+    template <class F>
+    void tables(F&& f) {
+        f(gx, Rows::boundary, "ghost_x");
+        f(gy, Rows::boundary, "ghost_y");
+        f(gz, Rows::boundary, "ghost_z");
+        f(on, Rows::boundary, "ghost_on");
+    }
+};
+
+inline WallGhosts wg;
 
 }  // namespace sol
