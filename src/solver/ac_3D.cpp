@@ -1460,7 +1460,11 @@ void ac_3D() {
     Extras x{viscosity_gradients, dr.ipoute == 1, shepard_due_3D(), kernel_tensile, xt.diffusion, false};
     {
         PhaseTimer t(ph_sweep_setup);
-        if (xt.mirrored) mirrored_wall_densities();
+        // mirrored walls: once a step, before its first sweep
+        if (xt.mirrored && xt.mirrored_step != dr.itime) {
+            mirrored_wall_densities();
+            xt.mirrored_step = dr.itime;
+        }
         setup_sweep(x, periodic);
     }
     {

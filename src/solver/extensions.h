@@ -27,7 +27,7 @@
 //                               it extrapolates to it (Adami, Hu & Adams 2012),
 //                               instead of only before the first
 //   wall_density = mirrored     dynamic boundaries: every fixed wall particle
-//                               takes before each sweep the density the water
+//                               takes at each step the density the water
 //                               extrapolates to it from its ghost point, its
 //                               mirror image across the wall (English et al.
 //                               2022)
@@ -82,7 +82,7 @@ inline fm::WordSetting wall_pressure_setting{
 inline fm::WordSetting wall_density_setting{
     "wall_density", "continuity", {"continuity", "mirrored"},
     "continuity: dynamic boundary particles evolve their density by the continuity equation; "
-    "mirrored: before every sweep each fixed wall particle takes the density of the water at its "
+    "mirrored: at every step each fixed wall particle takes the density of the water at its "
     "ghost point, mirrored across the wall, by a first-order corrected interpolation "
     "(English et al. 2022)"};
 
@@ -134,6 +134,7 @@ struct ExtensionConstants {
     float av_coef;        // alpha * h
     bool gathering;       // the sweep only gathers the water's pressure at the walls
     bool mirrored;        // dynamic boundaries: wall densities from the ghost points (wall_density = mirrored)
+    int mirrored_step;    // ... the step they were last taken in (dr.itime)
 };
 inline ExtensionConstants xt;
 

@@ -5,8 +5,8 @@
 // mirrored. Every fixed wall particle b has a ghost point g, its mirror
 // image across the wall surface, which lies half a spacing beyond the
 // innermost wall layer (where the water stands one spacing off it). Before
-// each sweep b takes the density of the water at g by the first-order
-// corrected interpolation
+// the first sweep of each step b takes the density of the water at g by the
+// first-order corrected interpolation
 //
 //   | sum W V        sum r_k W V      | | rho_g      |   | sum rho W V      |
 //   | sum d_l W V    sum r_k d_l W V  | | d_k rho_g  | = | sum rho d_l W V  |
@@ -92,6 +92,7 @@ inline void refuse_mirrored_walls() {
 inline void prepare_mirrored_walls() {
     using namespace mirrored_detail;
     xt.mirrored = cp.i_BC_kind == 2 && wall_density_setting.value() == "mirrored";
+    xt.mirrored_step = -1;
     if (!xt.mirrored) return;
     const std::string at = mirrored_setting_at();
     const int nbf = cp.nbf;
@@ -237,8 +238,8 @@ inline void prepare_mirrored_walls() {
                  without, " out of reach of the water)");
 }
 
-// Before each sweep: every fixed wall particle's density (and pressure)
-// from the water about its ghost point. Each particle's sums run over the
+// Before the first sweep of a step: every fixed wall particle's density
+// (and pressure) from the water about its ghost point. Each particle's sums run over the
 // cells in a fixed order, whatever the thread count.
 inline void mirrored_wall_densities() {
     const int nbf = cp.nbf;
