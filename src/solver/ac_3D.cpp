@@ -124,11 +124,9 @@ inline void add16(v16f& acc, const float* a) {
 // cell that reaches more slots than the records hold adds its shares
 // directly (on = false).
 constexpr int lcap = 2048;
-// The records are zero between cells: records_to_sums clears those it has
-// added (a thread's records start zero).
 struct LocalSums {
-    alignas(64) float r[lcap][16] = {};
-    alignas(64) float g9[lcap] = {};
+    alignas(64) float r[lcap][16];
+    alignas(64) float g9[lcap];
     int b[6], off[6], len[6];
     int nr, n;
     bool on;
@@ -366,9 +364,9 @@ inline void shares_to_slots(const PairBuffer& B, const Chunk& C, int t0, int c) 
         }
 }
 
-// The records of one cell added to the sums by slot, and cleared.
+// The records of one cell added to the sums by slot.
 template <bool grads>
-inline void records_to_sums(LocalSums& L) {
+inline void records_to_sums(const LocalSums& L) {
     float* f[17] = {sw.ax,   sw.ay,   sw.az,   sw.ar,   sw.aTE,  sw.ux,   sw.vx,   sw.wx,  sw.dudx,
                     sw.dudy, sw.dudz, sw.dvdx, sw.dvdy, sw.dvdz, sw.dwdx, sw.dwdy, sw.dwdz};
     const int nf = grads ? 16 : 8;
@@ -380,7 +378,6 @@ inline void records_to_sums(LocalSums& L) {
             const __mmask16 m = c == 16 ? __mmask16(0xFFFF) : __mmask16((1u << c) - 1u);
             __m512 v[16];
             for (int k = 0; k < 16; ++k) v[k] = _mm512_load_ps(L.r[off + k0 + (k < c ? k : 0)]);
-            for (int k = 0; k < c; ++k) _mm512_store_ps(L.r[off + k0 + k], _mm512_setzero_ps());
             transpose16(v);
             const int s = b + k0;
             for (int g = 0; g < nf; ++g)
@@ -389,7 +386,6 @@ inline void records_to_sums(LocalSums& L) {
                 _mm512_mask_storeu_ps(f[16] + s, m,
                                       _mm512_add_ps(_mm512_maskz_loadu_ps(m, f[16] + s),
                                                     _mm512_maskz_loadu_ps(m, L.g9 + off + k0)));
-                _mm512_mask_storeu_ps(L.g9 + off + k0, m, _mm512_setzero_ps());
             }
         }
 #elif defined(__AVX2__)
@@ -402,7 +398,6 @@ inline void records_to_sums(LocalSums& L) {
             for (int h = 0; h < 2; ++h) {  // sums 8h ..
                 __m256 v[8];
                 transpose8_of(p, 0, 8 * h, v);
-                for (int k = 0; k < c; ++k) _mm256_store_ps(L.r[off + k0 + k] + 8 * h, _mm256_setzero_ps());
                 if (8 * h >= nf) break;
                 for (int g = 0; g < 8; ++g) {
                     float* a = f[8 * h + g] + s;
@@ -413,15 +408,13 @@ inline void records_to_sums(LocalSums& L) {
                 _mm256_maskstore_ps(f[16] + s, m,
                                     _mm256_add_ps(_mm256_maskload_ps(f[16] + s, m),
                                                   _mm256_maskload_ps(L.g9 + off + k0, m)));
-                _mm256_maskstore_ps(L.g9 + off + k0, m, _mm256_setzero_ps());
             }
         }
 #else
         for (int k = 0; k < len; ++k) {
-            float* rec = L.r[off + k];
+            const float* rec = L.r[off + k];
             for (int g = 0; g < nf; ++g) f[g][b + k] += rec[g];
-            for (int g = 0; g < 16; ++g) rec[g] = 0.0f;
-            if constexpr (grads) f[16][b + k] += L.g9[off + k], L.g9[off + k] = 0.0f;
+            if constexpr (grads) f[16][b + k] += L.g9[off + k];
         }
 #endif
     }
@@ -1061,6 +1054,10 @@ void pair_cell_sweep(int ic, int ix, int iy, int iz, Scratch& S, const Extras& x
     if (!periodic) loff[5] = run(first, own_end);
     for (int k = 0; k < nr; ++k) loff[k] = run(r[k].b, r[k].e);
     L.on = total <= lcap && !x.gather;
+    if (L.on) {
+        std::memset(static_cast<void*>(L.r), 0, sizeof(float) * 16 * static_cast<size_t>(total));
+        if (grads) std::memset(static_cast<void*>(L.g9), 0, sizeof(float) * static_cast<size_t>(total));
+    }
     for (int s = first, e = first_slot(ic + 1); s < e; ++s) {
         const IParticle I = load_i(s);
         const bool fluid = I.id > nb;
