@@ -825,6 +825,21 @@ inline void pair_candidates(const IParticle& I, int b, int e, int loff, float fo
         const __m512i nb16 = _mm512_set1_epi32(nb), i16 = _mm512_set1_epi32(i);
         const __m512i si16 = _mm512_set1_epi32(si);
         const __m512i iota = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+        // the pairs of mask k onto the boundary buffer, a the fluid particle, b the boundary one
+        auto push_boundary = [&fb](__mmask16 k, __m512i a, __m512i b, __m512i sa, __m512i sb, __m512 dx,
+                                   __m512 dy, __m512 dz, __m512 rr2) {
+            if (!k) return;
+            const int n = fb.n;
+            _mm512_storeu_si512(fb.a + n, _mm512_maskz_compress_epi32(k, a));
+            _mm512_storeu_si512(fb.b + n, _mm512_maskz_compress_epi32(k, b));
+            _mm512_storeu_si512(fb.sa + n, _mm512_maskz_compress_epi32(k, sa));
+            _mm512_storeu_si512(fb.sb + n, _mm512_maskz_compress_epi32(k, sb));
+            _mm512_storeu_ps(fb.dx + n, _mm512_maskz_compress_ps(k, dx));
+            _mm512_storeu_ps(fb.dy + n, _mm512_maskz_compress_ps(k, dy));
+            _mm512_storeu_ps(fb.dz + n, _mm512_maskz_compress_ps(k, dz));
+            _mm512_storeu_ps(fb.rr2 + n, _mm512_maskz_compress_ps(k, rr2));
+            fb.n = n + __builtin_popcount(k);
+        };
         for (int s = b; s < e; s += 16) {
             if (ff.n > cap - 16) flush_fluid<tensile, grads>(I, S, x);
             if (fb.n > cap - 16) flush_boundary<tensile>(S, x);
@@ -857,32 +872,9 @@ inline void pair_candidates(const IParticle& I, int b, int e, int loff, float fo
                     _mm512_storeu_ps(ff.rr2 + k, _mm512_maskz_compress_ps(jf, rr2));
                     ff.n = k + __builtin_popcount(jf);
                 }
-                const __mmask16 jb = ok & ~jf;
-                if (jb) {
-                    const int k = fb.n;
-                    _mm512_storeu_si512(fb.a + k, _mm512_maskz_compress_epi32(jb, i16));
-                    _mm512_storeu_si512(fb.b + k, _mm512_maskz_compress_epi32(jb, js));
-                    _mm512_storeu_si512(fb.sa + k, _mm512_maskz_compress_epi32(jb, si16));
-                    _mm512_storeu_si512(fb.sb + k, _mm512_maskz_compress_epi32(jb, ss));
-                    _mm512_storeu_ps(fb.dx + k, _mm512_maskz_compress_ps(jb, dx));
-                    _mm512_storeu_ps(fb.dy + k, _mm512_maskz_compress_ps(jb, dy));
-                    _mm512_storeu_ps(fb.dz + k, _mm512_maskz_compress_ps(jb, dz));
-                    _mm512_storeu_ps(fb.rr2 + k, _mm512_maskz_compress_ps(jb, rr2));
-                    fb.n = k + __builtin_popcount(jb);
-                }
+                push_boundary(ok & ~jf, i16, js, si16, ss, dx, dy, dz, rr2);
             } else {
-                if (jf) {
-                    const int k = fb.n;
-                    _mm512_storeu_si512(fb.a + k, _mm512_maskz_compress_epi32(jf, js));
-                    _mm512_storeu_si512(fb.b + k, _mm512_maskz_compress_epi32(jf, i16));
-                    _mm512_storeu_si512(fb.sa + k, _mm512_maskz_compress_epi32(jf, ss));
-                    _mm512_storeu_si512(fb.sb + k, _mm512_maskz_compress_epi32(jf, si16));
-                    _mm512_storeu_ps(fb.dx + k, _mm512_maskz_compress_ps(jf, dx));
-                    _mm512_storeu_ps(fb.dy + k, _mm512_maskz_compress_ps(jf, dy));
-                    _mm512_storeu_ps(fb.dz + k, _mm512_maskz_compress_ps(jf, dz));
-                    _mm512_storeu_ps(fb.rr2 + k, _mm512_maskz_compress_ps(jf, rr2));
-                    fb.n = k + __builtin_popcount(jf);
-                }
+                push_boundary(jf, js, i16, ss, si16, dx, dy, dz, rr2);
             }
         }
         return;
@@ -900,6 +892,22 @@ inline void pair_candidates(const IParticle& I, int b, int e, int loff, float fo
         };
         auto puti = [](int* p, __m256i v, __m256i perm) {
             _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), _mm256_permutevar8x32_epi32(v, perm));
+        };
+        // the pairs of mask k onto the boundary buffer, a the fluid particle, b the boundary one
+        auto push_boundary = [&fb, &put, &puti](unsigned k, __m256i a, __m256i b, __m256i sa, __m256i sb,
+                                                __m256 dx, __m256 dy, __m256 dz, __m256 rr2) {
+            if (!k) return;
+            const int n = fb.n;
+            const __m256i pm = compress_perm(k);
+            puti(fb.a + n, a, pm);
+            puti(fb.b + n, b, pm);
+            puti(fb.sa + n, sa, pm);
+            puti(fb.sb + n, sb, pm);
+            put(fb.dx + n, dx, pm);
+            put(fb.dy + n, dy, pm);
+            put(fb.dz + n, dz, pm);
+            put(fb.rr2 + n, rr2, pm);
+            fb.n = n + __builtin_popcount(k);
         };
         for (int s = b; s < e; s += 8) {
             if (ff.n > cap - 16) flush_fluid<tensile, grads>(I, S, x);
@@ -936,34 +944,9 @@ inline void pair_candidates(const IParticle& I, int b, int e, int loff, float fo
                     put(ff.rr2 + k, rr2, pm);
                     ff.n = k + __builtin_popcount(jf);
                 }
-                const unsigned jb = ok & ~jfl;
-                if (jb) {
-                    const int k = fb.n;
-                    const __m256i pm = compress_perm(jb);
-                    puti(fb.a + k, i8, pm);
-                    puti(fb.b + k, js, pm);
-                    puti(fb.sa + k, si8, pm);
-                    puti(fb.sb + k, ss, pm);
-                    put(fb.dx + k, dx, pm);
-                    put(fb.dy + k, dy, pm);
-                    put(fb.dz + k, dz, pm);
-                    put(fb.rr2 + k, rr2, pm);
-                    fb.n = k + __builtin_popcount(jb);
-                }
+                push_boundary(ok & ~jfl, i8, js, si8, ss, dx, dy, dz, rr2);
             } else {
-                if (jf) {
-                    const int k = fb.n;
-                    const __m256i pm = compress_perm(jf);
-                    puti(fb.a + k, js, pm);
-                    puti(fb.b + k, i8, pm);
-                    puti(fb.sa + k, ss, pm);
-                    puti(fb.sb + k, si8, pm);
-                    put(fb.dx + k, dx, pm);
-                    put(fb.dy + k, dy, pm);
-                    put(fb.dz + k, dz, pm);
-                    put(fb.rr2 + k, rr2, pm);
-                    fb.n = k + __builtin_popcount(jf);
-                }
+                push_boundary(jf, js, i8, ss, si8, dx, dy, dz, rr2);
             }
         }
         return;
