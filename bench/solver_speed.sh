@@ -5,7 +5,8 @@
 # from an earlier commit) and this tree's solver on 1, 2, 8 and 15 threads,
 # each run REPS times in turn (A B A B ...), the best of each kept.
 #
-# Usage: solver_speed.sh <generator> <solver> [reference-solver] [reps] [steps]
+# Usage: solver_speed.sh <generator> <solver> [reference-solver] [reps] [steps] [threads]
+#   threads: the thread counts to run, default "1 2 8 15" (1 is always run)
 #   e.g. git worktree add /tmp/base e7e4a22 && cmake -S /tmp/base -B /tmp/base/build && \
 #        cmake --build /tmp/base/build --target FLUXMARE_3D
 #        bench/solver_speed.sh build/FLUXMAREgen_3D build/FLUXMARE_3D /tmp/base/build/FLUXMARE_3D 3
@@ -14,12 +15,18 @@
 # the whole run (loading and output too). This tree's solver runs with
 # --timings, which adds the rate of the time loop alone, the interacting
 # pairs of the case and the time per pair (whole run and sweep alone).
+# After the runs, machine_ceiling.cpp (built here with ${CXX:-g++}) gives
+# the machine's own speed-up at the same thread counts for work that needs
+# nothing from other threads (compute in L1, and a memory stream): the
+# ceiling to set the solver's speed-up against.
 set -e
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/bench_case.sh"
 bench_programs "$@"
 reps=${4:-3}
 steps=${5:-21}
+counts=1
+for t in ${6:-1 2 8 15}; do [ "$t" = 1 ] || counts="$counts $t"; done
 # steps - 1/2 fixed steps of 5e-5 s: exactly `steps` steps (a step starts while time < tmax)
 bench_case fm-speed "$(echo "($steps - 0.5) * 0.00005" | bc -l)"
 
@@ -40,8 +47,16 @@ results=$work/results
 : > "$results"
 for r in $(seq 1 "$reps"); do
   [ -n "$ref" ] && run reference "$ref" >> "$results"
-  for t in 1 2 8 15; do run "threads=$t" "$new" --threads $t --timings >> "$results"; done
+  for t in $counts; do run "threads=$t" "$new" --threads $t --timings >> "$results"; done
 done
+# the machine's ceiling at the same counts, after the runs
+ceiling=$work/ceiling.txt
+: > "$ceiling"
+if [ "$counts" != 1 ] && ${CXX:-g++} -O2 -march=native -fopenmp -o "$work/machine_ceiling" \
+     "$here/machine_ceiling.cpp" 2> "$work/ceiling.log"; then
+  # shellcheck disable=SC2086
+  "$work/machine_ceiling" ${counts#1 } > "$ceiling"
+fi
 echo "case: $np particles, $steps steps; best of $reps runs; particle-steps per second (whole run)"
 best() { grep "^$1 " "$results" | awk -v np="$np" '{r = np * $2 / $3; if (r > b) b = r} END {printf "%.0f", b}'; }
 # best time-loop seconds, sweep seconds, sweeps and pairs of a label (the run of the shortest loop)
@@ -49,9 +64,10 @@ loop_best() { grep "^$1 " "$results" | awk 'NF >= 7 && (b == "" || $4 < b) { b =
 base=0
 [ -n "$ref" ] && base=$(best reference) && echo "reference            $base"
 one=$(best threads=1)
-for t in 1 2 8 15; do
+for t in $counts; do
   b=$(best threads=$t)
-  awk -v t="$t" -v b="$b" -v one="$one" -v base="$base" -v np="$np" -v lb="$(loop_best threads=$t)" 'BEGIN {
+  ceil=$(awk -v t="$t" '$2 == t { c[$1] = $5 } END { if ("compute" in c) print c["compute"], c["stream"] }' "$ceiling")
+  awk -v t="$t" -v b="$b" -v one="$one" -v base="$base" -v np="$np" -v lb="$(loop_best threads=$t)" -v ceil="$ceil" 'BEGIN {
     printf "this tree, %2d thr   %8d   %5.2f x one thread", t, b, b / one
     if (base > 0) printf "   %6.2f x the reference", b / base
     split(lb, f, " ")
@@ -60,6 +76,7 @@ for t in 1 2 8 15; do
       printf "   loop %8.0f p-steps/s, %6.2f ns/pair (sweep %6.2f)", np * (f[3] / 2) / f[1],
              1e9 * f[1] / (f[3] * f[4]), 1e9 * f[2] / (f[3] * f[4])
     }
+    if (ceil != "") { split(ceil, c, " "); printf "   machine ceiling %5.2f x (compute), %5.2f x (stream)", c[1], c[2] }
     printf "\n" }'
 done
 pairs=$(loop_best threads=1 | awk '{print $4}')
@@ -68,3 +85,4 @@ if [ -n "$pairs" ] && [ "$base" != 0 ]; then
     printf "reference: %.1f ns per interacting pair (whole run; %d pairs per sweep, 2 sweeps per step)\n", 1e9 * np / (base * 2 * p), p }'
 fi
 cat "$results" | sed 's/^/  run: /'
+if [ -s "$ceiling" ]; then sed "s/^/  ceiling: /" "$ceiling"; fi
