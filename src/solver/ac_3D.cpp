@@ -15,12 +15,15 @@
 // boundary model's pair function are pure functions of the pair, inlined
 // into these loops.
 //
-// Threads: the cells are coloured so that no two cells of one colour write
-// to the same particle (x and y modulo 3, z modulo 2: a cell writes only to
-// itself and the cells ahead of it; the periodic pass, x and z modulo 3).
-// Colours run one after the other, the cells of a colour in parallel, so
-// every particle receives its contributions in the same order whatever the
-// number of threads: the rates are bit-identical for any thread count.
+// Threads: the walk runs in phases of tiles, 2 x 2 cells in x and y of one
+// plane z. A cell writes only to itself and the cells x-1..x+1, y-1..y+1,
+// z..z+1 of it, so two tiles of the same parity of tile x, tile y and z
+// never write to the same particle (the periodic pass: tiles of 2 x 2 last-
+// row cells in x and z, four phases). Phases run one after the other, the
+// tiles of a phase in parallel and the cells of a tile in order, so every
+// particle receives its contributions in an order fixed by the geometry
+// whatever the number of threads: the rates are bit-identical for any
+// thread count.
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -1105,45 +1108,22 @@ inline int slots_of_cell(int c) {
     return (n1 > 0 ? n1 : 0) + (n2 > 0 ? n2 : 0);
 }
 
-// Colour of cell (ix, iy, iz) in the stencil pass, 0..17 (x and y modulo 3,
-// z modulo 2), and of a last-row cell in the periodic pass, 18..26 (x and z
-// modulo 3).
-inline int colour_of(int ix, int iy, int iz) { return (ix - 1) % 3 + 3 * ((iy - 1) % 3) + 9 * ((iz - 1) % 2); }
-inline int periodic_colour_of(int ix, int iz) { return 18 + (ix - 1) % 3 + 3 * ((iz - 1) % 3); }
-
-// f(c, ix, iy, iz) for the cells lo .. hi - 1 in order.
-template <class F>
-inline void for_cells(int lo, int hi, F&& f) {
-    if (lo >= hi) return;
-    const int ncx = gr.ncx, ncy = gr.ncy;
-    int ix = (lo - 1) % ncx + 1, iy = (lo - 1) / ncx % ncy + 1, iz = (lo - 1) / gr.nsheet + 1;
-    for (int c = lo; c < hi; ++c) {
-        f(c, ix, iy, iz);
-        if (++ix > ncx) {
-            ix = 1;
-            if (++iy > ncy) iy = 1, ++iz;
-        }
-    }
-}
-
 // What each thread of the setup counts in its share of the cells: their
-// slots and their non-empty cells by colour (a line of its own per thread).
+// slots (a line of its own per thread).
 struct alignas(64) ThreadCounts {
     int slots;
-    int colour[27];
 };
 ThreadCounts thread_counts[max_counting_threads];
 
 // Everything the walk needs, in one parallel region: the per-particle
 // quantities of the sweep (the sums it does not form this time set to
-// zero); the first slot of each cell and the non-empty cells by colour
-// (each thread counts its share of the cells, then places them after those
-// of the threads before it, which is the order of one thread); the
+// zero); the first slot of each cell (each thread counts the slots of its
+// share of the cells, which go after those of the threads before it); the
 // cell-ordered copy of the listed particles and their fields (each thread
 // the cells that begin in its share of the slots), the slot of each
 // particle, and the sums by slot set to zero.
-void setup_sweep(const Extras& x, bool periodic) {
-    const int n0 = cp.nstart, np = cp.np, nct = gr.nct, ncy = gr.ncy;
+void setup_sweep(const Extras& x) {
+    const int n0 = cp.nstart, np = cp.np, nct = gr.nct;
     const float rho0 = cp.rho0, cs0 = cp.cs0;
     const bool stresses = viscosity_stresses, tensile = x.tensile;
     int* const slot_of = cc.slot_of;
@@ -1172,48 +1152,24 @@ void setup_sweep(const Extras& x, bool periodic) {
             for (float* a : {pa.vort_x, pa.vort_y, pa.vort_z})
                 if (hi > lo) std::memset(static_cast<void*>(a + lo), 0, sizeof(float) * static_cast<size_t>(hi - lo));
 
-        // slots and non-empty cells by colour of this thread's cells
+        // slots of this thread's cells
         const Share cs = share_of(1, nct, t, nt);
-        ThreadCounts& mine = thread_counts[t];
-        mine = ThreadCounts{};
-        for_cells(cs.lo, cs.hi, [&](int c, int ix, int iy, int iz) {
-            const int n = slots_of_cell(c);
-            mine.slots += n;
-            if (n == 0) return;
-            ++mine.colour[colour_of(ix, iy, iz)];
-            if (periodic && iy == ncy) ++mine.colour[periodic_colour_of(ix, iz)];
-        });
+        int mine = 0;
+        for (int c = cs.lo; c < cs.hi; ++c) mine += slots_of_cell(c);
+        thread_counts[t].slots = mine;
 #pragma omp barrier
         int run = 0, total = 0;
         for (int u = 0; u < nt; ++u) {
             if (u == t) run = total;
             total += thread_counts[u].slots;
         }
-        // colour k: its cells from begin[k] (the periodic colours in a table
-        // of their own), this thread's from next[k]
-        int begin[27], next[27], end[27];
-        for (int k = 0, b = 0; k < 27; ++k) {
-            if (k == 18) b = 0;
-            begin[k] = next[k] = b;
-            for (int u = 0; u < nt; ++u) {
-                const int m = thread_counts[u].colour[k];
-                if (u < t) next[k] += m;
-                b += m;
-            }
-            end[k] = b;
-        }
-        for_cells(cs.lo, cs.hi, [&](int c, int ix, int iy, int iz) {
+        for (int c = cs.lo; c < cs.hi; ++c) {
             cc.cstart[c - 1] = run;
-            const int n = slots_of_cell(c);
-            run += n;
-            if (n == 0) return;
-            cc.cells[next[colour_of(ix, iy, iz)]++] = c;
-            if (periodic && iy == ncy) cc.pcells[next[periodic_colour_of(ix, iz)]++] = c;
-        });
+            run += slots_of_cell(c);
+        }
         if (t == 0) {
             cc.cstart[nct] = total;
             cc.n = total;
-            for (int k = 0; k < 27; ++k) cc.colour_begin[k] = begin[k], cc.colour_end[k] = end[k];
         }
 #pragma omp barrier
         // the copy of the cells that begin in this thread's share of the slots
@@ -1380,6 +1336,50 @@ void sums_to_particles(const Extras& x) {
     }
 }
 
+// Tiles of the walk: 2 x 2 cells (x and y; the periodic pass: x and z).
+constexpr int tile = 2;
+inline int tiles_along(int ncells) { return (ncells + tile - 1) / tile; }
+// Items p, p + 2, ... below n.
+inline int every_other(int p, int n) { return n > p ? (n - p + 1) / 2 : 0; }
+
+// One phase of the stencil pass: the tiles of parities (px, py) in planes
+// z = pz + 1, pz + 3, ..., in parallel, each tile's cells in cell order.
+template <bool tensile, bool grads>
+void stencil_phase(int px, int py, int pz, Scratch& S, const Extras& x) {
+    const int ncx = gr.ncx, ncy = gr.ncy, ns = gr.nsheet;
+    const int ntx = every_other(px, tiles_along(ncx)), nty = every_other(py, tiles_along(ncy));
+    const int nxy = ntx * nty, n = nxy * every_other(pz, gr.ncz);
+#pragma omp for schedule(dynamic, 1)
+    for (int q = 0; q < n; ++q) {
+        const int iz = pz + 1 + 2 * (q / nxy), r = q % nxy;
+        const int x0 = tile * (px + 2 * (r % ntx)) + 1, y0 = tile * (py + 2 * (r / ntx)) + 1;
+        const int x1 = std::min(x0 + tile, ncx + 1), y1 = std::min(y0 + tile, ncy + 1);
+        for (int iy = y0; iy < y1; ++iy)
+            for (int ix = x0; ix < x1; ++ix) {
+                const int ic = ix + (iy - 1) * ncx + (iz - 1) * ns;
+                if (first_slot(ic + 1) > first_slot(ic)) pair_cell_sweep<false, tensile, grads>(ic, ix, iy, iz, S, x);
+            }
+    }
+}
+
+// One phase of the periodic pass: the tiles of parities (px, pz) of the
+// last row in y.
+template <bool tensile, bool grads>
+void periodic_phase(int px, int pz, Scratch& S, const Extras& x) {
+    const int ncx = gr.ncx, ncy = gr.ncy, ncz = gr.ncz, ns = gr.nsheet;
+    const int ntx = every_other(px, tiles_along(ncx)), n = ntx * every_other(pz, tiles_along(ncz));
+#pragma omp for schedule(dynamic, 1)
+    for (int q = 0; q < n; ++q) {
+        const int x0 = tile * (px + 2 * (q % ntx)) + 1, z0 = tile * (pz + 2 * (q / ntx)) + 1;
+        const int x1 = std::min(x0 + tile, ncx + 1), z1 = std::min(z0 + tile, ncz + 1);
+        for (int iz = z0; iz < z1; ++iz)
+            for (int ix = x0; ix < x1; ++ix) {
+                const int ic = ix + (ncy - 1) * ncx + (iz - 1) * ns;
+                if (first_slot(ic + 1) > first_slot(ic)) pair_cell_sweep<true, tensile, grads>(ic, ix, ncy, iz, S, x);
+            }
+    }
+}
+
 template <bool tensile, bool grads>
 void sweep_all(const Extras& x, bool periodic) {
     float vmax = dr.visc_dt;
@@ -1387,19 +1387,9 @@ void sweep_all(const Extras& x, bool periodic) {
     {
         Scratch S;
         S.vmax = vmax;
-        for (int k = 0; k < 27; ++k) {
-            if (k >= 18 && !periodic) break;
-#pragma omp for schedule(dynamic, 2)
-            for (int p = cc.colour_begin[k]; p < cc.colour_end[k]; ++p) {
-                const int ic = k < 18 ? cc.cells[p] : cc.pcells[p];
-                const int ix = (ic - 1) % gr.ncx + 1, iy = (ic - 1) / gr.ncx % gr.ncy + 1;
-                const int iz = (ic - 1) / gr.nsheet + 1;
-                if (k < 18)
-                    pair_cell_sweep<false, tensile, grads>(ic, ix, iy, iz, S, x);
-                else
-                    pair_cell_sweep<true, tensile, grads>(ic, ix, iy, iz, S, x);
-            }
-        }
+        for (int k = 0; k < 8; ++k) stencil_phase<tensile, grads>(k % 2, k / 2 % 2, k / 4, S, x);
+        if (periodic)
+            for (int k = 0; k < 4; ++k) periodic_phase<tensile, grads>(k % 2, k / 2, S, x);
         vmax = S.vmax > vmax ? S.vmax : vmax;
     }
     dr.visc_dt = vmax;
@@ -1445,7 +1435,7 @@ void ac_3D() {
             mirrored_wall_densities();
             xt.mirrored_step = dr.itime;
         }
-        setup_sweep(x, periodic);
+        setup_sweep(x);
     }
     {
         PhaseTimer t(ph_sweep);
@@ -1463,7 +1453,7 @@ void ac_3D() {
             xt.walls_set = true;
             set_wall_densities();
             par::refresh_ghosts();
-            setup_sweep(x, periodic);
+            setup_sweep(x);
         }
         walk_cells(x, periodic);
     }

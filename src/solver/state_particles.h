@@ -132,14 +132,13 @@ struct SweepWork {
 // [scratch] The interaction sweep's copy of the listed particles in cell
 // order (per cell its boundary run, then its fluid run, each in list
 // order): slots 0..n-1, cell c holding slots cstart[c-1] .. cstart[c]-1, so
-// that a row of cells along x is one run of slots; and the non-empty cells
-// by colour (cells: the stencil, colours 0..17; pcells: the periodic pass,
-// 18..26). Per slot the fields its pairs read, in one record of a cache
-// line (SlotFields). Slot n is a particle without mass, volume, pressure or
-// velocity that fills the unused lanes of the pair loops. During the sweep
-// the sums of SweepWork are kept by slot, then put back in particle order
-// through the records (free after the walk); slot_of gives each particle
-// its slot (-1: none, or no sums wanted).
+// that a row of cells along x is one run of slots. Per slot the fields its
+// pairs read, in one record of a cache line (SlotFields). Slot n is a
+// particle without mass, volume, pressure or velocity that fills the unused
+// lanes of the pair loops. During the sweep the sums of SweepWork are kept
+// by slot, then put back in particle order through the records (free after
+// the walk); slot_of gives each particle its slot (-1: none, or no sums
+// wanted).
 struct alignas(64) SlotFields {
     float u, v, w, rho;
     float pr;    // p / rho^2
@@ -154,8 +153,6 @@ struct SlotCopy {
     SlotFields* fields;
     int* slot_of;
     int* cstart;
-    int *cells, *pcells;
-    int colour_begin[27], colour_end[27];
     int n;
 
     template <class F>
@@ -167,8 +164,6 @@ struct SlotCopy {
         f(fields, Rows::slots, "slot fields");
         f(slot_of, Rows::particles, "slot of each particle");
         f(cstart, Rows::cells, "cell first slot");
-        f(cells, Rows::cells, "cells by colour");
-        f(pcells, Rows::cells, "periodic cells by colour");
     }
 };
 inline Particles pa;
