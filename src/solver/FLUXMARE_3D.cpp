@@ -291,7 +291,7 @@ int main(int argc, char** argv) {
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     fm::program_options().parse(argc, argv, "FLUXMARE_3D", summary + fm::case_settings().help_text("SETTINGS"));
     fm::program_name() = "FLUXMARE_3D";
-    prefer_sleeping_waits(argv);
+    choose_waits(argv);
     const bool with_settings = fm::case_settings().load("SETTINGS");
     apply_capacity_options();
     apply_threads_option();
@@ -463,7 +463,8 @@ int main(int argc, char** argv) {
     par::gathered_done();
 
     if (capacity.lifted) report_peak_memory(o);
-    if (phase_times.on) print_phase_times(o, loop_seconds, dr.itime - itime_begin, cp.np, threads_in_use, wait_policy());
+    if (phase_times.on)
+        print_phase_times(o, loop_seconds, dr.itime - itime_begin, cp.np, threads_in_use, wait_policy().c_str());
     fm::put_line(o, "End ");
     const float time_end = cpu_seconds();
     fm::put_line(o, "time_begin", time_begin, "seconds");

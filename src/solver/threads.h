@@ -10,9 +10,14 @@
 #include <omp.h>
 #endif
 #if defined(_OPENMP) && defined(__linux__)
+#include <sched.h>
 #include <unistd.h>
+
+#include <cstdio>
+#include <ctime>
 #define FM_WAIT_POLICY_REEXEC 1
 #endif
+#include <string>
 
 #include "../common/options.h"
 #include "state_case.h"
@@ -33,26 +38,86 @@ inline void apply_threads_option() {
 #endif
 }
 
-// Threads that wait by spinning keep their cores busy between the parallel
-// loops of a step. On a machine shared with other work they take the core
-// from the threads still working, and a run on many threads can be several
-// times slower than on one. Unless the user chose a wait policy, the
-// solver asks for sleeping waits. The OpenMP runtime reads OMP_WAIT_POLICY
-// once, when the program is loaded, so the program starts itself again with
-// it set (same process, arguments and open files; nothing has been read or
+// How threads wait between the parallel loops of a step. A sleeping thread
+// must be woken by the last one to arrive, which on a virtual machine can
+// take longer than a whole phase of the sweep; a spinning thread answers at
+// once but holds its core. On cores shared with other work, spinning takes
+// the core from the threads still working, and a run on 8 threads was
+// several times slower than on one. So unless the user chose (with
+// OMP_WAIT_POLICY or GOMP_SPINCOUNT), a run on several threads looks at the
+// cores it may use for a moment: if at least as many are idle as it has
+// threads, its threads spin for about a millisecond before they sleep
+// (GOMP_SPINCOUNT=30000), otherwise they sleep at once
+// (OMP_WAIT_POLICY=passive). The OpenMP runtime reads both once, when the
+// program is loaded, so the program starts itself again with them set
+// (same process, arguments and open files; nothing has been read or
 // written yet). If that fails the run goes on with the runtime's default.
 // An MPI process, already known to its peers, is not started again: under
 // mpirun the wait policy is set with -x OMP_WAIT_POLICY=passive.
-inline void prefer_sleeping_waits(char** argv) {
+constexpr const char* spin_before_sleep = "30000";
+constexpr const char* waits_chosen_env = "FLUXMARE_WAITS";
+
+#if defined(FM_WAIT_POLICY_REEXEC)
+// Of the processors this process may run on, those idle for at least half
+// of a 50 ms sample (/proc/stat); -1 if that cannot be read.
+inline int idle_processors() {
+    cpu_set_t mine;
+    if (::sched_getaffinity(0, sizeof mine, &mine) != 0) return -1;
+    struct Sample {
+        long long busy[CPU_SETSIZE], idle[CPU_SETSIZE];
+        bool seen[CPU_SETSIZE];
+    };
+    static Sample a, b;
+    auto read = [](Sample& x) {
+        std::FILE* f = std::fopen("/proc/stat", "r");
+        if (f == nullptr) return false;
+        for (int c = 0; c < CPU_SETSIZE; ++c) x.seen[c] = false;
+        char line[512];
+        while (std::fgets(line, sizeof line, f) != nullptr) {
+            int c = 0;
+            long long v[8] = {};
+            if (std::sscanf(line, "cpu%d %lld %lld %lld %lld %lld %lld %lld %lld", &c, &v[0], &v[1], &v[2], &v[3],
+                            &v[4], &v[5], &v[6], &v[7]) != 9 ||
+                c < 0 || c >= CPU_SETSIZE)
+                continue;
+            x.idle[c] = v[3] + v[4];
+            x.busy[c] = v[0] + v[1] + v[2] + v[5] + v[6] + v[7];
+            x.seen[c] = true;
+        }
+        std::fclose(f);
+        return true;
+    };
+    if (!read(a)) return -1;
+    const struct timespec pause = {0, 50000000};
+    ::nanosleep(&pause, nullptr);
+    if (!read(b)) return -1;
+    int idle = 0;
+    for (int c = 0; c < CPU_SETSIZE; ++c) {
+        if (!CPU_ISSET(c, &mine) || !a.seen[c] || !b.seen[c]) continue;
+        const long long di = b.idle[c] - a.idle[c], db = b.busy[c] - a.busy[c];
+        if (di + db > 0 && 2 * di >= di + db) ++idle;
+    }
+    return idle;
+}
+#endif
+
+inline void choose_waits(char** argv) {
 #if defined(FM_WAIT_POLICY_REEXEC) && !defined(FM_MPI)
-    if (std::getenv("OMP_WAIT_POLICY") != nullptr) return;
+    if (std::getenv("OMP_WAIT_POLICY") != nullptr || std::getenv("GOMP_SPINCOUNT") != nullptr) return;
     const long long n = threads_option.given() ? threads_option.value() : omp_get_max_threads();
     if (n <= 1) return;
     char self[PATH_MAX];
     const ssize_t len = ::readlink("/proc/self/exe", self, sizeof self - 1);
     if (len <= 0) return;
     self[len] = '\0';
+    const int idle = idle_processors();
+    const bool spin = idle >= n;
+    char why[128];
+    std::snprintf(why, sizeof why, "%s (%d idle processors at start for %lld threads)",
+                  spin ? "spin, then sleep" : "passive", idle < 0 ? 0 : idle, n);
     if (::setenv("OMP_WAIT_POLICY", "passive", 1) != 0) return;
+    if (spin && ::setenv("GOMP_SPINCOUNT", spin_before_sleep, 1) != 0) return;
+    if (::setenv(waits_chosen_env, why, 1) != 0) return;
     ::execv(self, argv);
 #else
     (void)argv;
@@ -92,9 +157,14 @@ inline Share share_of(int b, int n, int t, int nt) {
 }
 
 // The wait policy in force, as the runtime read it at start.
-inline const char* wait_policy() {
+inline std::string wait_policy() {
+    const char* chosen = std::getenv(waits_chosen_env);
+    if (chosen != nullptr) return chosen;
     const char* w = std::getenv("OMP_WAIT_POLICY");
-    return w != nullptr ? w : "runtime default";
+    const char* spin = std::getenv("GOMP_SPINCOUNT");
+    std::string r = w != nullptr ? w : spin != nullptr ? "" : "runtime default";
+    if (spin != nullptr) r += std::string(r.empty() ? "" : ", ") + "GOMP_SPINCOUNT=" + spin;
+    return r;
 }
 
 }  // namespace sol

@@ -6,6 +6,7 @@
 
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "common/answers.h"
@@ -82,42 +83,54 @@ TEST(SolverThreads, DynamicBoundariesWithWallPressureEverySweepAreTheSameOnAnyTh
                                    FM_DBC_SOLVER_EXE);
 }
 
-// Unless the user chose a wait policy, a run on several threads restarts
-// itself with sleeping waits (spinning threads starve the working ones on a
-// shared machine); the --timings table names the policy in force, the
-// restarted run's results are those of one thread, and a run without the
-// option prints no table.
-TEST(SolverThreads, SeveralThreadsWaitAsleepUnlessTheUserChoseAPolicy) {
+// Unless the user chose how threads wait (OMP_WAIT_POLICY or
+// GOMP_SPINCOUNT), a run on several threads restarts itself with waits that
+// spin briefly when it found as many idle processors as threads, and sleep
+// at once otherwise (always when there are more threads than processors);
+// the --timings table names what is in force, the restarted run's results
+// are those of one thread, and a run without the option prints no table.
+TEST(SolverThreads, SeveralThreadsChooseTheirWaitsUnlessTheUserDid) {
     struct Case {
-        const char* policy;  // OMP_WAIT_POLICY, nullptr: not set
-        const char* args;
-        const char* waits;   // in the table's heading, nullptr: no table
+        const char* env;    // NAME=value set for the run, nullptr: none
+        std::string args;
+        std::vector<std::string> waits;  // one of them in the table's heading; empty: no table
     };
+    const std::string over = std::to_string(std::thread::hardware_concurrency() + 1);
     const Case cases[] = {
-        {nullptr, "--threads 1 --timings", "1 threads, waits runtime default"},
-        {nullptr, "--threads 2 --timings", "2 threads, waits passive"},
-        {"active", "--threads 2 --timings", "2 threads, waits active"},
-        {nullptr, "--threads 2", nullptr},
+        {nullptr, "--threads 1 --timings", {"1 threads, waits runtime default)"}},
+        {nullptr, "--threads 2 --timings",
+         {"2 threads, waits spin, then sleep (", "2 threads, waits passive ("}},
+        {nullptr, "--threads " + over + " --timings", {over + " threads, waits passive ("}},
+        {"OMP_WAIT_POLICY=active", "--threads 2 --timings", {"2 threads, waits active)"}},
+        {"GOMP_SPINCOUNT=2000", "--threads 2 --timings", {"2 threads, waits GOMP_SPINCOUNT=2000)"}},
+        {nullptr, "--threads 2", {}},
     };
     const std::string answers = small_dambreak();
     std::string first;
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.policy ? c.policy : "no policy") + " " + c.args);
-        if (c.policy) ::setenv("OMP_WAIT_POLICY", c.policy, 1);
-        else ::unsetenv("OMP_WAIT_POLICY");
+        SCOPED_TRACE(std::string(c.env ? c.env : "nothing set") + " " + c.args);
+        for (const char* v : {"OMP_WAIT_POLICY", "GOMP_SPINCOUNT", "FLUXMARE_WAITS"}) ::unsetenv(v);
+        std::string name, value;
+        if (c.env) {
+            const std::string e = c.env;
+            name = e.substr(0, e.find('=')), value = e.substr(e.find('=') + 1);
+            ::setenv(name.c_str(), value.c_str(), 1);
+        }
         ScratchDir d("threads-waits");
         ASSERT_EQ(run_generator(d.path(), answers).status, 0);
         const RunResult r = run_in(d.path(), FM_SOLVER_EXE, "", c.args);
-        ::unsetenv("OMP_WAIT_POLICY");
+        if (c.env) ::unsetenv(name.c_str());
         ASSERT_EQ(r.status, 0) << r.err;
         const std::string epart = slurp(d / "EPART");
         if (first.empty()) first = epart;
         EXPECT_TRUE(epart == first) << "EPART differs from the one-thread run";
-        if (c.waits == nullptr) {
+        if (c.waits.empty()) {
             EXPECT_EQ(r.out.find("Wall time of the time loop"), std::string::npos) << r.out;
             continue;
         }
-        EXPECT_NE(r.out.find(std::string(c.waits) + "):"), std::string::npos) << r.out;
+        bool named = false;
+        for (const std::string& w : c.waits) named = named || r.out.find(w) != std::string::npos;
+        EXPECT_TRUE(named) << r.out;
         for (const char* part : {"limits check", "cell lists", "pair sweep", "integration", "rest", "time loop"})
             EXPECT_NE(r.out.find("   " + std::string(part) + " "), std::string::npos) << part;
     }
