@@ -15,6 +15,10 @@
 # the whole run (loading and output too). This tree's solver runs with
 # --timings, which adds the rate of the time loop alone, the interacting
 # pairs of the case and the time per pair (whole run and sweep alone).
+# Each run also records the share of the time its processors wanted to run
+# that the hypervisor gave to other machines (steal, /proc/stat): a large
+# share makes any figure of that run, and most of all the speed-up on many
+# threads, low.
 # After the runs, machine_ceiling.cpp (built here with ${CXX:-g++}) gives
 # the machine's own speed-up at the same thread counts for work that needs
 # nothing from other threads (compute in L1, and a memory stream): the
@@ -30,17 +34,35 @@ for t in ${6:-1 2 8 15}; do [ "$t" = 1 ] || counts="$counts $t"; done
 # steps - 1/2 fixed steps of 5e-5 s: exactly `steps` steps (a step starts while time < tmax)
 bench_case fm-speed "$(echo "($steps - 0.5) * 0.00005" | bc -l)"
 
-# run <label> <exe> [args]: prints label, steps and seconds of one run
+# Ticks of the processors this script may use (/proc/stat): working, stolen
+# by the hypervisor (a virtual machine's processor waiting for a real one),
+# idle.
+allowed=$(awk '/^Cpus_allowed_list:/ { print $2 }' /proc/self/status 2>/dev/null)
+ticks() {
+  [ -r /proc/stat ] || { echo "0 0 0"; return; }
+  awk -v list="$allowed" 'BEGIN { n = split(list, r, ","); for (k = 1; k <= n; ++k) {
+      m = split(r[k], ab, "-"); for (c = ab[1]; c <= (m > 1 ? ab[2] : ab[1]); ++c) ok["cpu" c] = 1 } }
+    $1 ~ /^cpu[0-9]/ && (list == "" || ($1 in ok)) { w += $2 + $3 + $4 + $7 + $8; s += $9; i += $5 + $6 }
+    END { print w + 0, s + 0, i + 0 }' /proc/stat
+}
+
+# run <label> <exe> [args]: prints label, steps and seconds of one run, then
+# (with --timings) the time loop's and the sweep's seconds, sweeps and pairs,
+# and last the share of the time the processors wanted to run (working or
+# stolen) that the host took during the run
 run() {
   label=$1; exe=$2; shift 2
   rm -rf "$work/run"; cp -r "$work/case" "$work/run"
+  k0=$(ticks)
   t0=$(date +%s.%N)
   (cd "$work/run" && "$exe" "$@" > console.log 2>&1)
   t1=$(date +%s.%N)
-  # seconds of the time loop and of the sweep, sweeps and pairs (--timings)
+  k1=$(ticks)
   timing=$(awk '$1 == "time" && $2 == "loop" { l = $3 } $1 == "pair" && $2 == "sweep" { w = $3 }
-               / sweeps; / { n = $1; p = $3 } END { if (l != "") print l, w, n, p }' "$work/run/console.log")
-  echo "$label $steps $(echo "$t1 - $t0" | bc -l) $timing"
+               / sweeps; / { n = $1; p = $3 } END { if (l != "") print l, w, n, p; else print "- - - -" }' \
+           "$work/run/console.log")
+  steal=$(echo "$k0 $k1" | awk '{ d = ($4 - $1) + ($5 - $2); printf "%.1f%%", (d > 0 ? 100 * ($5 - $2) / d : 0) }')
+  echo "$label $steps $(echo "$t1 - $t0" | bc -l) $timing $steal"
 }
 
 results=$work/results
@@ -60,7 +82,7 @@ fi
 echo "case: $np particles, $steps steps; best of $reps runs; particle-steps per second (whole run)"
 best() { grep "^$1 " "$results" | awk -v np="$np" '{r = np * $2 / $3; if (r > b) b = r} END {printf "%.0f", b}'; }
 # best time-loop seconds, sweep seconds, sweeps and pairs of a label (the run of the shortest loop)
-loop_best() { grep "^$1 " "$results" | awk 'NF >= 7 && (b == "" || $4 < b) { b = $4; l = $4 " " $5 " " $6 " " $7 } END { print l }'; }
+loop_best() { grep "^$1 " "$results" | awk '$4 != "-" && (b == "" || $4 < b) { b = $4; l = $4 " " $5 " " $6 " " $7 } END { print l }'; }
 base=0
 [ -n "$ref" ] && base=$(best reference) && echo "reference            $base"
 one=$(best threads=1)
@@ -84,5 +106,6 @@ if [ -n "$pairs" ] && [ "$base" != 0 ]; then
   awk -v np="$np" -v base="$base" -v p="$pairs" 'BEGIN {
     printf "reference: %.1f ns per interacting pair (whole run; %d pairs per sweep, 2 sweeps per step)\n", 1e9 * np / (base * 2 * p), p }'
 fi
+echo "runs: label, steps, seconds, loop s, sweep s, sweeps, pairs, steal (share of the processors' wanted time the host took)"
 cat "$results" | sed 's/^/  run: /'
 if [ -s "$ceiling" ]; then sed "s/^/  ceiling: /" "$ceiling"; fi
