@@ -46,15 +46,15 @@ inline void apply_threads_option() {
 // several times slower than on one. So unless the user chose (with
 // OMP_WAIT_POLICY or GOMP_SPINCOUNT), a run on several threads looks at the
 // cores it may use for a moment: if at least as many are idle as it has
-// threads, its threads spin for about a millisecond before they sleep
-// (GOMP_SPINCOUNT=30000), otherwise they sleep at once
+// threads, its threads spin for about 10 ms before they sleep
+// (GOMP_SPINCOUNT=300000), otherwise they sleep at once
 // (OMP_WAIT_POLICY=passive). The OpenMP runtime reads both once, when the
 // program is loaded, so the program starts itself again with them set
 // (same process, arguments and open files; nothing has been read or
 // written yet). If that fails the run goes on with the runtime's default.
 // An MPI process, already known to its peers, is not started again: under
 // mpirun the wait policy is set with -x OMP_WAIT_POLICY=passive.
-constexpr const char* spin_before_sleep = "30000";
+constexpr const char* spin_before_sleep = "300000";
 constexpr const char* waits_chosen_env = "FLUXMARE_WAITS";
 
 #if defined(FM_WAIT_POLICY_REEXEC)
