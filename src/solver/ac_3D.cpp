@@ -1336,6 +1336,27 @@ void sums_to_particles(const Extras& x) {
     }
 }
 
+// The end of a phase of the walk, where its threads wait for each other;
+// with --timings each thread also adds up its time at work and waiting.
+struct PhaseClock {
+    bool on = phase_times.on;
+    double work = 0.0, wait = 0.0;
+    phase_clock::time_point t0{};
+    void start() {
+        if (on) t0 = phase_clock::now();
+    }
+    void end() {
+        if (!on) {
+#pragma omp barrier
+            return;
+        }
+        const phase_clock::time_point t1 = phase_clock::now();
+#pragma omp barrier
+        work += std::chrono::duration<double>(t1 - t0).count();
+        wait += std::chrono::duration<double>(phase_clock::now() - t1).count();
+    }
+};
+
 // Tiles of the walk: 2 x 2 cells (x and y; the periodic pass: x and z).
 constexpr int tile = 2;
 inline int tiles_along(int ncells) { return (ncells + tile - 1) / tile; }
@@ -1345,11 +1366,12 @@ inline int every_other(int p, int n) { return n > p ? (n - p + 1) / 2 : 0; }
 // One phase of the stencil pass: the tiles of parities (px, py) in planes
 // z = pz + 1, pz + 3, ..., in parallel, each tile's cells in cell order.
 template <bool tensile, bool grads>
-void stencil_phase(int px, int py, int pz, Scratch& S, const Extras& x) {
+void stencil_phase(int px, int py, int pz, Scratch& S, const Extras& x, PhaseClock& clock) {
     const int ncx = gr.ncx, ncy = gr.ncy, ns = gr.nsheet;
     const int ntx = every_other(px, tiles_along(ncx)), nty = every_other(py, tiles_along(ncy));
     const int nxy = ntx * nty, n = nxy * every_other(pz, gr.ncz);
-#pragma omp for schedule(dynamic, 1)
+    clock.start();
+#pragma omp for schedule(dynamic, 1) nowait
     for (int q = 0; q < n; ++q) {
         const int iz = pz + 1 + 2 * (q / nxy), r = q % nxy;
         const int x0 = tile * (px + 2 * (r % ntx)) + 1, y0 = tile * (py + 2 * (r / ntx)) + 1;
@@ -1360,15 +1382,17 @@ void stencil_phase(int px, int py, int pz, Scratch& S, const Extras& x) {
                 if (first_slot(ic + 1) > first_slot(ic)) pair_cell_sweep<false, tensile, grads>(ic, ix, iy, iz, S, x);
             }
     }
+    clock.end();
 }
 
 // One phase of the periodic pass: the tiles of parities (px, pz) of the
 // last row in y.
 template <bool tensile, bool grads>
-void periodic_phase(int px, int pz, Scratch& S, const Extras& x) {
+void periodic_phase(int px, int pz, Scratch& S, const Extras& x, PhaseClock& clock) {
     const int ncx = gr.ncx, ncy = gr.ncy, ncz = gr.ncz, ns = gr.nsheet;
     const int ntx = every_other(px, tiles_along(ncx)), n = ntx * every_other(pz, tiles_along(ncz));
-#pragma omp for schedule(dynamic, 1)
+    clock.start();
+#pragma omp for schedule(dynamic, 1) nowait
     for (int q = 0; q < n; ++q) {
         const int x0 = tile * (px + 2 * (q % ntx)) + 1, z0 = tile * (pz + 2 * (q / ntx)) + 1;
         const int x1 = std::min(x0 + tile, ncx + 1), z1 = std::min(z0 + tile, ncz + 1);
@@ -1378,6 +1402,7 @@ void periodic_phase(int px, int pz, Scratch& S, const Extras& x) {
                 if (first_slot(ic + 1) > first_slot(ic)) pair_cell_sweep<true, tensile, grads>(ic, ix, ncy, iz, S, x);
             }
     }
+    clock.end();
 }
 
 template <bool tensile, bool grads>
@@ -1386,11 +1411,16 @@ void sweep_all(const Extras& x, bool periodic) {
 #pragma omp parallel reduction(max : vmax) num_threads(threads_in_use)
     {
         Scratch S;
+        PhaseClock clock;
         S.vmax = vmax;
-        for (int k = 0; k < 8; ++k) stencil_phase<tensile, grads>(k % 2, k / 2 % 2, k / 4, S, x);
+        for (int k = 0; k < 8; ++k) stencil_phase<tensile, grads>(k % 2, k / 2 % 2, k / 4, S, x, clock);
         if (periodic)
-            for (int k = 0; k < 4; ++k) periodic_phase<tensile, grads>(k % 2, k / 2, S, x);
+            for (int k = 0; k < 4; ++k) periodic_phase<tensile, grads>(k % 2, k / 2, S, x, clock);
         vmax = S.vmax > vmax ? S.vmax : vmax;
+        if (clock.on) {
+#pragma omp critical(walk_clock)
+            phase_times.walk_work += clock.work, phase_times.walk_wait += clock.wait;
+        }
     }
     dr.visc_dt = vmax;
 }

@@ -15,7 +15,7 @@ namespace sol {
 enum Phase : int {
     ph_limits,       // limits check
     ph_lists,        // cell lists of the fluid (and of the moving boundary)
-    ph_sweep_setup,  // per-particle quantities, cell-ordered copy, colours
+    ph_sweep_setup,  // per-particle quantities, cell-ordered copy
     ph_sweep,        // the pair sweep
     ph_closing,      // rates handed over, gravity, position rates, stresses
     ph_time_step,    // variable time step
@@ -36,6 +36,9 @@ struct PhaseTimes {
     bool on = false;
     double seconds[ph_count] = {};
     long long calls[ph_count] = {};
+    // the walk's phases summed over its threads: at work, and waiting at
+    // their ends for the others
+    double walk_work = 0.0, walk_wait = 0.0;
 };
 inline PhaseTimes phase_times;
 
@@ -130,6 +133,10 @@ inline void print_phase_times(std::FILE* o, double loop_seconds, long long steps
                      sweeps, pairs, particles > 0 ? 2.0 * pairs / particles : 0.0, pairs > 0 ? sweep_ns : 0.0,
                      pairs > 0 ? loop_ns : 0.0);
     }
+    const double walk = phase_times.walk_work + phase_times.walk_wait;
+    if (threads > 1 && walk > 0.0)
+        std::fprintf(o, "   the walk's threads spent %.1f %% of their time at work, %.1f %% waiting for each other\n",
+                     100.0 * phase_times.walk_work / walk, 100.0 * phase_times.walk_wait / walk);
     fm::check_console();
 }
 

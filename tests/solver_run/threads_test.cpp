@@ -133,6 +133,9 @@ TEST(SolverThreads, SeveralThreadsChooseTheirWaitsUnlessTheUserDid) {
         EXPECT_TRUE(named) << r.out;
         for (const char* part : {"limits check", "cell lists", "pair sweep", "integration", "rest", "time loop"})
             EXPECT_NE(r.out.find("   " + std::string(part) + " "), std::string::npos) << part;
+        // on several threads, how the walk's threads spent their time
+        const bool one = c.args.find("--threads 1 ") != std::string::npos;
+        EXPECT_EQ(r.out.find("the walk's threads spent") != std::string::npos, !one) << r.out;
     }
 }
 
