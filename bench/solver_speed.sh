@@ -62,7 +62,9 @@ run() {
                / sweeps; / { n = $1; p = $3 } END { if (l != "") print l, w, n, p; else print "- - - -" }' \
            "$work/run/console.log")
   steal=$(echo "$k0 $k1" | awk '{ d = ($4 - $1) + ($5 - $2); printf "%.1f%%", (d > 0 ? 100 * ($5 - $2) / d : 0) }')
-  echo "$label $steps $(echo "$t1 - $t0" | bc -l) $timing $steal"
+  # the waits the run chose (the heading of --timings)
+  waits=$(sed -n 's/.* threads, waits \([a-z ,]*\).*/\1/p' "$work/run/console.log" | sed 's/ *$//; s/[ ,]\{1,\}/_/g')
+  echo "$label $steps $(echo "$t1 - $t0" | bc -l) $timing $steal ${waits:--}"
 }
 
 results=$work/results
@@ -106,6 +108,6 @@ if [ -n "$pairs" ] && [ "$base" != 0 ]; then
   awk -v np="$np" -v base="$base" -v p="$pairs" 'BEGIN {
     printf "reference: %.1f ns per interacting pair (whole run; %d pairs per sweep, 2 sweeps per step)\n", 1e9 * np / (base * 2 * p), p }'
 fi
-echo "runs: label, steps, seconds, loop s, sweep s, sweeps, pairs, steal (share of the processors' wanted time the host took)"
+echo "runs: label, steps, seconds, loop s, sweep s, sweeps, pairs, steal (share of the processors' wanted time the host took), waits"
 cat "$results" | sed 's/^/  run: /'
 if [ -s "$ceiling" ]; then sed "s/^/  ceiling: /" "$ceiling"; fi
