@@ -76,7 +76,8 @@ inline int idle_processors() {
         while (std::fgets(line, sizeof line, f) != nullptr) {
             int c = 0;
             long long v[8] = {};
-            if (std::sscanf(line, "cpu%d %lld %lld %lld %lld %lld %lld %lld %lld", &c, &v[0], &v[1], &v[2], &v[3],
+            if (line[0] != 'c' || line[1] != 'p' || line[2] != 'u' || line[3] < '0' || line[3] > '9' ||
+                std::sscanf(line, "cpu%d %lld %lld %lld %lld %lld %lld %lld %lld", &c, &v[0], &v[1], &v[2], &v[3],
                             &v[4], &v[5], &v[6], &v[7]) != 9 ||
                 c < 0 || c >= CPU_SETSIZE)
                 continue;
