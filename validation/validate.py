@@ -435,28 +435,30 @@ def dam_break(runner, model, per_a, shepard, tmax, width=12):
 SOL = {"d": 0.1, "A": 0.015, "x0": 0.6, "travel": 10.0}
 
 
-def solitary(runner, model, layers, shepard, tmax):
+def solitary(runner, model, layers, shepard, tmax, width=12, travel=None):
     depth, amp, x0 = SOL["d"], SOL["A"], SOL["x0"]
     dx = round(depth / layers, 6)
     c = math.sqrt(G * (depth + amp))
-    travel = SOL["travel"] * depth
+    travel = (travel or SOL["travel"]) * depth
     tmax = tmax or round(travel / c + 0.05, 3)
     lx = round(x0 + travel + 0.8, 2)
-    ly = round(12 * dx, 6)
+    ly = round(width * dx, 6)
     name = f"solitary_{model}{'_shepard' if shepard else ''}_{layers}"
-    ans = solitary_answers(model, shepard, lx, ly, 3 * depth, dx, depth, amp, x0, tmax, 0.05)
+    ans = solitary_answers(model, shepard, lx, ly, 3 * depth, dx, depth, amp, x0, tmax,
+                           min(0.05, round(tmax / 10, 3)))
     d, console = runner.run(name, model, ans)
     nb = read_indat(d)["nb"]
     # the surface elevation from the water's mass: eta(x) = (mass over the
     # bed strip at x) / (rho0 ly) - d_ref, smoothed by a Gaussian of 2 dx
     # (it lowers a crest of the sech^2 shape by (2 dx / L)^2 A, under 1 %);
     # single particles thrown up, and the lattice steps of the laid wave,
-    # count as the water they are. d_ref: the same far ahead of the wave at
-    # the start.
+    # count as the water they are. Mass over rho0 counts the compression of
+    # the laid water too: eta is high by its mean (rho/rho0 - 1), 0.4 %.
+    # d_ref: the same far ahead of the wave at the start.
     w = 0.5 * dx
     nbin = int(lx / w) + 1
     sig = 2 * dx
-    reach = int(3 * sig / w) + 1
+    reach = int(4 * sig / w) + 1
     norm = 1.0 / (sig * math.sqrt(2 * math.pi) * RHO0 * ly)
 
     def elevation(path):
@@ -464,14 +466,27 @@ def solitary(runner, model, layers, shepard, tmax):
         x, m = read_columns(path, nb, (0, 8))
         eta = [0.0] * nbin
         for a, q in zip(x, m):
-            k0 = int(a / w)
+            # a window symmetric about the particle: one cut a bin short on
+            # one side tilts the flat crest, whose top then moves by mm
+            k0 = round(a / w)
             for k in range(max(k0 - reach, 0), min(k0 + reach + 1, nbin)):
                 eta[k] += q * math.exp(-0.5 * ((k * w - a) / sig) ** 2)
         return [e * norm for e in eta]
 
     eta0 = elevation(os.path.join(d, "IPART"))
-    far = [e for k, e in enumerate(eta0) if lx - 0.45 < k * w < lx - 0.15]
+    # d_ref: far ahead of the laid wave, less what is left there of its
+    # sech^2 profile (3 % of A at 0.55 m ahead of the crest in the shortest
+    # flume)
+    L = math.sqrt(0.75 * depth ** 3 / amp)
+    far = [e - amp / math.cosh((k * w - x0) / L) ** 2 for k, e in enumerate(eta0)
+           if lx - 0.45 < k * w < lx - 0.15]
     dref = sum(far) / len(far)
+    # the laid wave's water over the still depth against that of the sech^2
+    # profile, A L (tanh((x - x0)/L)) between the water's ends (2 A L when
+    # the flume holds all of it); the smoothing keeps the integral
+    xa, xb = 0.2, lx - 0.2
+    laid = sum(e - dref for k, e in enumerate(eta0) if xa <= k * w < xb) * w
+    mass_ratio = laid / (amp * L * (math.tanh((xb - x0) / L) - math.tanh((xa - x0) / L)))
     crest = []
     for t, p in [(0.0, os.path.join(d, "IPART"))] + snapshots(d) + [(tmax, os.path.join(d, "EPART"))]:
         eta = [e - dref for e in (eta0 if t == 0.0 else elevation(p))]
@@ -495,9 +510,12 @@ def solitary(runner, model, layers, shepard, tmax):
         if x2 >= x0 + travel > x1:
             a_end = e1 + (e2 - e1) * (x0 + travel - x1) / (x2 - x1)
             break
-    fit = [(t, xc) for t, xc, e in crest if t >= 0.2]
+    # the crest speed after the first fifth of the travel (the laid wave
+    # settling)
+    fit = [(t, xc) for t, xc, e in crest if t >= 0.2 * travel / c]
     speed = fit_line([t for t, _ in fit], [xc for _, xc in fit])[1]
-    res = {"case": name, "laid_height": crest[0][2] / a0, "height_loss": 1 - a_end / a0,
+    res = {"case": name, "laid_height": crest[0][2] / a0, "laid_mass": mass_ratio,
+           "height_loss": 1 - a_end / a0,
            "speed_dev": speed / c - 1,
            "travelled": (crest[-1][1] - x0) / depth, "lost": lost_particles(console)}
     with open(os.path.join(d, "crest.dat"), "w") as f:
@@ -553,7 +571,11 @@ def main():
                     help="dynamic boundaries: the generator lays the walls N layers thick")
     ap.add_argument("--tmax", type=float, default=None)
     ap.add_argument("--width", type=int, default=12, choices=range(10, 41), metavar="N",
-                    help="dambreak: particles across the flume (periodic in y), 10 to 40 (default 12)")
+                    help="dambreak, solitary: particles across the flume (periodic in y), 10 to 40 "
+                    "(default 12)")
+    ap.add_argument("--travel", type=float, default=None, metavar="D",
+                    help="solitary: depths of travel the height loss is measured over, the flume "
+                    "and the run as long as it needs (default 10)")
     ap.add_argument("--build", default=os.path.join(HERE, "..", "build"))
     ap.add_argument("--out", default=os.path.join(HERE, "..", "build", "validation-runs"))
     ap.add_argument("--tag", default="", help="suffix of the run directories")
@@ -574,7 +596,8 @@ def main():
     res_list = args.res or defaults[args.case]
     fn = {"still": lambda r: still_water(runner, args.model, r, args.shepard, args.tmax or 2.0),
           "dambreak": lambda r: dam_break(runner, args.model, r, args.shepard, args.tmax, args.width),
-          "solitary": lambda r: solitary(runner, args.model, r, args.shepard, args.tmax)}[args.case]
+          "solitary": lambda r: solitary(runner, args.model, r, args.shepard, args.tmax, args.width,
+                                         args.travel)}[args.case]
     with ThreadPoolExecutor(max_workers=args.jobs) as ex:
         results = list(ex.map(fn, res_list))
     failed = False
