@@ -13,7 +13,7 @@ file, runs the solver built for its boundary model, measures, prints one
 table row, and writes a data file and a PNG plot (gnuplot) per case.
 
   validate.py CASE [--model mk|dbc] [--res N ...] [--settings 'k = v; ...']
-              [--shepard] [--wall-layers N] [--solitary-columns] [--tmax T] [--build DIR] [--out DIR] [--jobs N]
+              [--shepard] [--wall-layers N] [--cubic-walls] [--solitary-columns] [--tmax T] [--build DIR] [--out DIR] [--jobs N]
               [--check] [--threads N]
 
 With --check the exit status is 1 when a measured value misses its target
@@ -150,6 +150,8 @@ class Runner:
         self.gen_args = ["--wall-layers", str(args.wall_layers)] if args.wall_layers else []
         if args.solitary_columns:
             self.gen_args.append("--solitary-columns")
+        if args.cubic_walls:
+            self.gen_args.append("--cubic-walls")
         self.gen = os.path.join(self.build, "FLUXMAREgen_3D")
         self.post = os.path.join(self.build, "FLUXMAREpost")
         self.solver = {"mk": os.path.join(self.build, "FLUXMARE_3D"),
@@ -569,6 +571,8 @@ def main():
                     help="solitary: the generator lays the wave in stretched columns")
     ap.add_argument("--wall-layers", type=int, default=0,
                     help="dynamic boundaries: the generator lays the walls N layers thick")
+    ap.add_argument("--cubic-walls", action="store_true",
+                    help="dynamic boundaries: the generator lays the walls on the water's lattice")
     ap.add_argument("--tmax", type=float, default=None)
     ap.add_argument("--width", type=int, default=12, choices=range(10, 41), metavar="N",
                     help="dambreak, solitary: particles across the flume (periodic in y), 10 to 40 "
@@ -608,7 +612,8 @@ def main():
         key, val = r.split(op)
         required.append((key.strip(), op, float(val)))
     print(f"{args.case}, model {args.model}, settings: {args.settings or '(none)'}"
-          + (f", walls {args.wall_layers} layers" if args.wall_layers else ""))
+          + (f", walls {args.wall_layers} layers" if args.wall_layers else "")
+          + (" on the water's lattice" if args.cubic_walls else ""))
     for res in results:
         bad = check(args.case, res)
         failed = failed or bool(bad)

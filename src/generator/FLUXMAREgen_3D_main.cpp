@@ -29,6 +29,16 @@ fm::IntOption wall_layers_option{
     "2 (2h/dx - 1) + 1, i.e. 5 at h = 0.92 sqrt(3) dx. Other walls, obstacles and paddles keep "
     "their layers."};
 
+fm::FlagOption cubic_walls_option{
+    "--cubic-walls",
+    "with dynamic boundary particles, lay the fixed walls of the box and the beach on the water's own "
+    "lattice, a whole spacing apart, each particle with the water's mass, instead of the staggered "
+    "layers half a spacing apart with half of it (--wall-layers N: N such layers; 3 fill the support "
+    "of the first water layer at h = 0.92 sqrt(3) dx). The wall's particles then fill the space up to "
+    "half a spacing beyond the innermost layer, where the water's own volume begins, as the mirrored "
+    "wall density (SETTINGS wall_density = mirrored) assumes; the staggered layers fill it only to a "
+    "quarter spacing."};
+
 fm::FlagOption solitary_columns_option{
     "--solitary-columns",
     "lay the solitary wave with as many particles in every column as the still depth holds, spaced "
@@ -45,6 +55,7 @@ int main(int argc, char** argv) {
     fm::program_options().parse(argc, argv, "FLUXMAREgen_3D", summary);
     if (max_particles_option.given()) gen::lift_capacity(max_particles_option.value());
     if (wall_layers_option.given()) gen::laying.wall_layers = static_cast<int>(wall_layers_option.value());
+    gen::laying.cubic_walls = cubic_walls_option.value();
     gen::laying.solitary_columns = solitary_columns_option.value();
     gen::FLUXMAREGEN_3D();
     return 0;

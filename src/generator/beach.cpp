@@ -86,6 +86,7 @@ void BEACH(float g, float expont, float& dx, float& dy, float& dz) {
     // Fixed walls: the flat part from column 0 to N1, the inclined part
     // from N1 to nx.
     gc.laying_boundary = true;
+    BEGIN_BOX_WALLS(nn);
     if (!periodic_y) {
         BOUNDARIES_FRONT(nn, 0, N1, ny, nz, dx, dy, dz, 0.0f, 0.0f);
         BOUNDARIES_BACK(nn, 0, N1, ny, nz, dx, dy, dz, 0.0f, 0.0f);
@@ -99,6 +100,7 @@ void BEACH(float g, float expont, float& dx, float& dy, float& dz) {
     BOUNDARIES_BOTTOM(nn, 0, N1, ny, nz, dx, dy, dz, 0.0f, 0.0f);
     BOUNDARIES_BOTTOM(nn, N1, nx, ny, nz, dx, dy, dz, beta_rad, 0.0f);
     EXTRA_WALL_LAYERS(nn, N1, nx, ny, nz, dx, dy, dz, beta_rad, 0.0f, gobj.iopt_wavemaker != 1);
+    END_BOX_WALLS(nn);
 
     // Obstacles (fixed boundary).
     OBSTACLES(nn, dx, dy, dz, beta_rad, 0.0f, "beach");

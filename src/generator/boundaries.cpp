@@ -69,7 +69,14 @@ int level_x(int i, int i0, float dx, float tanb, float dz) {
     return level(static_cast<float>(i - i0) * dx * tanb, dz);
 }
 
+// The fixed walls of the box or the beach being laid on the water's
+// lattice (--cubic-walls, dynamic boundaries).
+bool cubic_box_walls() { return laying.cubic_walls && gc.i_BC_kind == 2 && laying.in_box; }
+
 void wall_particle(int& nn, float x, float y, float z) {
+    // the walls on the water's lattice: a point two walls share (edges,
+    // corners, the beach's joint) laid once
+    if (cubic_box_walls() && !laying.laid.insert({x, y, z}).second) return;
     ++nn;
     POS_VELOC(nn, x, y, z, 0.0f, 0.0f, 0.0f);
 }
@@ -163,7 +170,7 @@ void BOUNDARIES_FRONT(int& nn, int i_start, int nx, int ny, int nz, float dx, fl
         for (int i = i_start; i <= nx; ++i)
             for (int k = level(floor_h(i, 0, i_start, dx, dy, tanb, tant), dz); k <= nz; ++k)
                 wall_particle(nn, static_cast<float>(i) * dx, 0.0f, static_cast<float>(k) * dz);
-        for (int i = i_start; i <= nx - 1; ++i)
+        for (int i = i_start; i <= nx - 1 && !cubic_box_walls(); ++i)
             for (int k = level(floor_h(i, 0, i_start, dx, dy, tanb, tant), dz); k <= nz; ++k)
                 wall_particle(nn, (static_cast<float>(i) + 0.5f) * dx, -0.5f * dy,
                               (static_cast<float>(k) - 0.5f) * dz);
@@ -185,7 +192,7 @@ void BOUNDARIES_BACK(int& nn, int i_start, int nx, int ny, int nz, float dx, flo
             for (int k = level(floor_h(i, ny, i_start, dx, dy, tanb, tant), dz); k <= nz; ++k)
                 wall_particle(nn, static_cast<float>(i) * dx, y, static_cast<float>(k) * dz);
         const float yb = (static_cast<float>(ny) + 0.5f) * dy;
-        for (int i = i_start; i <= nx - 1; ++i)
+        for (int i = i_start; i <= nx - 1 && !cubic_box_walls(); ++i)
             for (int k = level(floor_h(i, ny, i_start, dx, dy, tanb, tant), dz); k <= nz; ++k)
                 wall_particle(nn, (static_cast<float>(i) + 0.5f) * dx, yb,
                               (static_cast<float>(k) - 0.5f) * dz);
@@ -207,7 +214,7 @@ void BOUNDARIES_LEFT(int& nn, int i_start, int nx, int ny, int nz, float dx, flo
             for (int k = level(floor_h(i_start, j, i_start, dx, dy, tanb, tant), dz); k <= nz; ++k)
                 wall_particle(nn, x, static_cast<float>(j) * dy, static_cast<float>(k) * dz);
         const float xb = (static_cast<float>(i_start) - 0.5f) * dx;
-        for (int j = 0; j <= ny - 1; ++j)
+        for (int j = 0; j <= ny - 1 && !cubic_box_walls(); ++j)
             for (int k = level(floor_h(i_start, j, i_start, dx, dy, tanb, tant), dz); k <= nz; ++k)
                 wall_particle(nn, xb, (static_cast<float>(j) + 0.5f) * dy,
                               (static_cast<float>(k) - 0.5f) * dz);
@@ -229,7 +236,7 @@ void BOUNDARIES_RIGHT(int& nn, int i_start, int nx, int ny, int nz, float dx, fl
             for (int k = level(floor_h(nx, j, i_start, dx, dy, tanb, tant), dz); k <= nz; ++k)
                 wall_particle(nn, x, static_cast<float>(j) * dy, static_cast<float>(k) * dz);
         const float xb = (static_cast<float>(nx) + 0.5f) * dx;
-        for (int j = 0; j <= jl - 1; ++j)
+        for (int j = 0; j <= jl - 1 && !cubic_box_walls(); ++j)
             for (int k = level(floor_h(nx, j, i_start, dx, dy, tanb, tant), dz); k <= nz; ++k)
                 wall_particle(nn, xb, (static_cast<float>(j) + 0.5f) * dy,
                               (static_cast<float>(k) - 0.5f) * dz);
@@ -254,7 +261,7 @@ void BOUNDARIES_BOTTOM(int& nn, int i_start, int nx, int ny, int nz, float dx, f
             for (int j = 0; j <= jl; ++j)
                 wall_particle(nn, static_cast<float>(i) * dx, static_cast<float>(j) * dy,
                               floor_h(i, j, i_start, dx, dy, tanb, tant));
-        for (int i = i_start; i <= nx - 1; ++i)
+        for (int i = i_start; i <= nx - 1 && !cubic_box_walls(); ++i)
             for (int j = 0; j <= jl - 1; ++j)
                 wall_particle(nn, (static_cast<float>(i) + 0.5f) * dx,
                               (static_cast<float>(j) + 0.5f) * dy,
@@ -307,11 +314,14 @@ void BOUNDARIES_BOTTOM(int& nn, int i_start, int nx, int ny, int nz, float dx, f
 void EXTRA_WALL_LAYERS(int& nn, int N1, int nx, int ny, int nz, float dx, float dy, float dz,
                        float beta_rad, float theta_rad, bool left) {
     const int layers = laying.wall_layers;
-    if (gc.i_BC_kind != 2 || layers <= 2) return;
+    if (gc.i_BC_kind != 2 || (layers <= 2 && !cubic_box_walls())) return;
     say("Extra wall layers start at ", nn + 1);
     const bool periodic_y = gc.i_periodicOBs[2] == 1;
     const float tanb = std::tan(beta_rad), tant = std::tan(theta_rad);
-    const int m = layers - 1;  // largest depth, in half spacings
+    const bool cubic = cubic_box_walls();
+    // largest depth, in half spacings (on the water's lattice the layers
+    // stand a whole spacing apart)
+    const int m = cubic ? 2 * (layers - 1) : layers - 1;
     // Lattice points in half spacings: all even (corners) or all odd.
     const int i0 = left ? -m : 0, i1 = 2 * nx + m;
     const int j0 = periodic_y ? 0 : -m, j1 = periodic_y ? 2 * ny - 1 : 2 * ny + m;
@@ -322,7 +332,7 @@ void EXTRA_WALL_LAYERS(int& nn, int N1, int nx, int ny, int nz, float dx, float 
     const int k0 = static_cast<int>(std::floor(2.0f * zlow / dz)) - m - 1, k1 = 2 * nz;
     for (int I = i0; I <= i1; ++I)
         for (int J = j0; J <= j1; ++J) {
-            if ((I - J) % 2 != 0) continue;
+            if ((I - J) % 2 != 0 || (cubic && I % 2 != 0)) continue;
             visit_lattice("wall layers");
             const float x = 0.5f * static_cast<float>(I) * dx, y = 0.5f * static_cast<float>(J) * dy;
             // the floor height under (x, y): the box's inclinations from
@@ -338,7 +348,7 @@ void EXTRA_WALL_LAYERS(int& nn, int N1, int nx, int ny, int nz, float dx, float 
             // the two layers leave out the outer column of a vertical edge
             // and, periodic in y, the last row of their outer layer (but
             // the left wall's)
-            const bool edge = (sx == 1.0f && sy == 1.0f) || (periodic_y && J == 2 * ny - 1 && I != -1);
+            const bool edge = !cubic && ((sx == 1.0f && sy == 1.0f) || (periodic_y && J == 2 * ny - 1 && I != -1));
             for (int K = k0; K <= k1; ++K) {
                 if ((K - I) % 2 != 0) continue;
                 const float z = 0.5f * static_cast<float>(K) * dz;
@@ -348,6 +358,18 @@ void EXTRA_WALL_LAYERS(int& nn, int N1, int nx, int ny, int nz, float dx, float 
                 if (depth > 1.5f && depth < static_cast<float>(m) + 0.5f) wall_particle(nn, x, y, z);
             }
         }
+}
+
+void BEGIN_BOX_WALLS(int nn) {
+    laying.in_box = true;
+    laying.box_first = nn + 1;
+    laying.laid.clear();
+}
+
+void END_BOX_WALLS(int nn) {
+    laying.in_box = false;
+    laying.box_last = nn;
+    laying.laid.clear();
 }
 
 }  // namespace gen

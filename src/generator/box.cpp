@@ -40,12 +40,14 @@ void BOX(float g, float expont, float& dx, float& dy, float& dz) {
     // Fixed walls.
     int nn = 0;
     gc.laying_boundary = true;
+    BEGIN_BOX_WALLS(nn);
     BOUNDARIES_FRONT(nn, 0, nx, ny, nz, dx, dy, dz, beta_rad, theta_rad);
     BOUNDARIES_BACK(nn, 0, nx, ny, nz, dx, dy, dz, beta_rad, theta_rad);
     BOUNDARIES_LEFT(nn, 0, nx, ny, nz, dx, dy, dz, beta_rad, theta_rad);
     BOUNDARIES_RIGHT(nn, 0, nx, ny, nz, dx, dy, dz, beta_rad, theta_rad);
     BOUNDARIES_BOTTOM(nn, 0, nx, ny, nz, dx, dy, dz, beta_rad, theta_rad);
     EXTRA_WALL_LAYERS(nn, 0, nx, ny, nz, dx, dy, dz, beta_rad, theta_rad, true);
+    END_BOX_WALLS(nn);
 
     // Interior walls: plain, slotted, holed.
     int answer = 0;

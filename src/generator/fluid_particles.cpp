@@ -21,9 +21,10 @@ int nearest(float a, float d, const char* object, const char* question) {
     return lattice_index(static_cast<double>(a) / d, object, question);
 }
 
-// Mass of a boundary particle of density rho.
-float boundary_mass(float rho, float dx, float dy, float dz) {
+// Mass of boundary particle i of density rho.
+float boundary_mass(int i, float rho, float dx, float dy, float dz) {
     if (gc.i_BC_kind == 1) return rho * dx * dy * dz;
+    if (laying.cubic_walls && laying.box_first <= i && i <= laying.box_last) return rho * dx * dy * dz;
     return 0.5f * rho * dx * dy * dz;
 }
 
@@ -324,7 +325,7 @@ void P_BOUNDARIES(float dx, float dy, float dz) {
     for (int i = 1; i <= gc.nb; ++i) {
         gp.rhop[i] = gc.rho0;
         gp.p[i] = 0.0f;
-        gp.pm[i] = boundary_mass(gc.rho0, dx, dy, dz);
+        gp.pm[i] = boundary_mass(i, gc.rho0, dx, dy, dz);
     }
 }
 
@@ -338,7 +339,7 @@ void CORRECT_P_BOUNDARIES(float expont, float g, float XXmin, float XXmax, float
             rho = rho0 * std::pow(1.0f + rho0 * g * (ZZmax - z) / B, expont);
         gp.rhop[i] = rho;
         gp.p[i] = B * (std::pow(rho / rho0, gc.gamma) - 1.0f);
-        gp.pm[i] = boundary_mass(rho, dx, dy, dz);
+        gp.pm[i] = boundary_mass(i, rho, dx, dy, dz);
     }
 }
 

@@ -45,6 +45,11 @@ void BOUNDARIES_BOTTOM(int& nn, int i_start, int nx, int ny, int nz, float dx, f
 // inclinations); left: whether the left wall stands.
 void EXTRA_WALL_LAYERS(int& nn, int N1, int nx, int ny, int nz, float dx, float dy, float dz,
                        float beta_rad, float theta_rad, bool left);
+// The fixed walls of the box or the beach: laid after BEGIN_BOX_WALLS (nn:
+// the particles laid so far) until END_BOX_WALLS (--cubic-walls lays them
+// on the water's lattice with the water's mass).
+void BEGIN_BOX_WALLS(int nn);
+void END_BOX_WALLS(int nn);
 
 // Water (fluid_particles.cpp)
 void FLUID_PARTICLES(int& nn, int nx, int ny, int nz, float dx, float dy, float dz, float expont,

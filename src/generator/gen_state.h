@@ -3,8 +3,10 @@
 // unused).
 #pragma once
 
+#include <array>
 #include <cstdio>
 #include <cstring>
+#include <set>
 #include <string>
 
 #include "../common/tables.h"
@@ -29,11 +31,18 @@ inline Capacity capacity;
 
 // Laying chosen on the command line: the staggered layers, half a spacing
 // apart, of the fixed walls of dynamic boundary particles (--wall-layers;
-// the dialogue's walls have two), and the solitary wave laid in columns
-// stretched to its surface (--solitary-columns).
+// the dialogue's walls have two), or with --cubic-walls as many layers a
+// whole spacing apart on the water's lattice, each particle with the
+// water's mass (box_first .. box_last: the particles of those walls), and
+// the solitary wave laid in columns stretched to its surface
+// (--solitary-columns).
 struct Laying {
     int wall_layers = 2;
+    bool cubic_walls = false;
     bool solitary_columns = false;
+    bool in_box = false;  // laying the box's or the beach's walls now
+    int box_first = 0, box_last = -1;
+    std::set<std::array<float, 3>> laid;  // the cubic walls' points so far, each laid once
 };
 inline Laying laying;
 

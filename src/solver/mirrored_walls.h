@@ -21,9 +21,10 @@
 //
 // The wall surface comes from the particles alone, so that it serves the
 // box, the beach, its slope and obstacles alike: at loading the space is cut
-// into voxels of half a spacing, centred on the lattice; those nearer than
-// 0.6 spacings to a wall particle are solid, and those reached from the
-// water without crossing a solid one are open. The mean of a wall particle's
+// into voxels of half a spacing, centred on the lattice; those nearer to a
+// wall particle than the holes of its wall's lattice (0.6 spacings for
+// staggered layers, 0.75 for layers on the water's lattice) are solid, and
+// those reached from the water without crossing a solid one are open. The mean of a wall particle's
 // nearest open voxels is its nearest point of the wall surface: on walls of
 // staggered layers half a spacing apart it lies half a spacing beyond the
 // innermost layer, straight out from a flat wall and at the corner point
@@ -146,10 +147,35 @@ inline void prepare_mirrored_walls() {
         const float L = static_cast<float>(cp.ymax_container_d - cp.ymin_container_d);
         return dy - L * std::round(dy / L);
     };
-    // Solid voxels.
+    // Solid voxels: those nearer to a wall particle than the holes of its
+    // wall's lattice. Staggered layers half a spacing apart (a body-centred
+    // lattice: a particle with a partner half a spacing off on every axis)
+    // leave holes 0.56 spacings from their particles, and 0.6 closes them;
+    // layers on the water's lattice (simple cubic) leave the faces between
+    // four particles open at 0.71 spacings, and 0.75 closes those.
+    const auto voxel_of = [&](int b, int& i, int& j, int& k) {
+        i = nearest(pa.xp[b], V.ox, V.vx), j = nearest(pa.yp[b], V.oy, V.vy), k = nearest(pa.zp[b], V.oz, V.vz);
+    };
+    for (int b = 1; b <= nbf; ++b) {
+        int i, j, k;
+        voxel_of(b, i, j, k);
+        if (V.inside(i, j, k)) V.state[static_cast<size_t>(V.at(i, V.wrapy(j), k))] = 3;
+    }
+    std::vector<float> solid2(static_cast<size_t>(nbf) + 1, 0.36f);
+    for (int b = 1; b <= nbf; ++b) {
+        int ib, jb, kb;
+        voxel_of(b, ib, jb, kb);
+        bool staggered = false;
+        for (int c = 0; c < 8 && !staggered; ++c) {
+            const int i = ib + (c & 1 ? 1 : -1), j = jb + (c & 2 ? 1 : -1), k = kb + (c & 4 ? 1 : -1);
+            staggered = V.inside(i, j, k) && V.state[static_cast<size_t>(V.at(i, V.wrapy(j), k))] == 3;
+        }
+        if (!staggered) solid2[static_cast<size_t>(b)] = 0.5625f;
+    }
     for (int b = nbf; b >= 1; --b) {
-        const int ib = nearest(pa.xp[b], V.ox, V.vx), jb = nearest(pa.yp[b], V.oy, V.vy),
-                  kb = nearest(pa.zp[b], V.oz, V.vz);
+        int ib, jb, kb;
+        voxel_of(b, ib, jb, kb);
+        const float r2 = solid2[static_cast<size_t>(b)];
         for (int k = kb - 2; k <= kb + 2; ++k)
             for (int j = jb - 2; j <= jb + 2; ++j)
                 for (int i = ib - 2; i <= ib + 2; ++i) {
@@ -157,7 +183,7 @@ inline void prepare_mirrored_walls() {
                     const float dx = V.ox + static_cast<float>(i) * V.vx - pa.xp[b];
                     const float dy = wrap_dy(V.oy + static_cast<float>(j) * V.vy - pa.yp[b]);
                     const float dz = V.oz + static_cast<float>(k) * V.vz - pa.zp[b];
-                    if (scaled2(dx, dy, dz) < 0.36f) V.state[static_cast<size_t>(V.at(i, V.wrapy(j), k))] = 1;
+                    if (scaled2(dx, dy, dz) < r2) V.state[static_cast<size_t>(V.at(i, V.wrapy(j), k))] = 1;
                 }
     }
     // Open voxels: reached from the water's voxels through free ones.

@@ -1,6 +1,7 @@
 // The generator's laying options on real dialogues: --wall-layers lays the
 // fixed walls of dynamic boundary particles as a complete shell of the
-// walls' body-centred lattice, as thick as asked, and --solitary-columns
+// walls' body-centred lattice, as thick as asked (--cubic-walls: of the
+// water's simple cubic lattice), and --solitary-columns
 // lays a solitary wave with the shape, mass and speeds of a wave of
 // permanent form.
 #include <gtest/gtest.h>
@@ -128,6 +129,55 @@ TEST(LayingOptions, WallLayersFillTheShellOfTheWallLattice) {
                     if (!distinct.count({I, J, K})) ++missing;
                 }
         EXPECT_EQ(missing, 0) << "of " << found << " lattice points of the wall shell";
+    }
+}
+
+// --cubic-walls: the fixed walls on the water's own lattice, a whole spacing
+// apart, each point once (edges and corners, the flume's bed under its left
+// wall), each particle with the water's mass at its density, so that the
+// walls' volume m/rho fills the space up to half a spacing beyond the
+// innermost layer, where the water's begins. The water is the dialogue's.
+TEST(LayingOptions, CubicWallsFillTheShellOfTheWatersLattice) {
+    const double dx = 0.02;
+    struct Row {
+        const char* name;
+        std::string answers;
+        bool periodic;
+    };
+    for (const Row& row : {Row{"box", box("0"), false}, Row{"flume", flume(), true}}) {
+        SCOPED_TRACE(row.name);
+        ScratchDir two(std::string("laying-cubic2-") + row.name), cub(std::string("laying-cubic3-") + row.name);
+        ASSERT_EQ(run_generator(two.path(), row.answers).status, 0);
+        ASSERT_EQ(run_in(cub.path(), FM_GEN_EXE, row.answers, "--wall-layers 3 --cubic-walls").status, 0)
+            << slurp(cub / ".stderr");
+        const Case a = read_case(two.path()), b = read_case(cub.path());
+        ASSERT_EQ(a.np - a.nb, b.np - b.nb);
+        for (int k = 0; k < a.np - a.nb; ++k) EXPECT_EQ(a.rows[a.nb + k], b.rows[b.nb + k]) << k;
+        const std::multiset<Point> pb = wall_points(b, dx);
+        const std::set<Point> distinct(pb.begin(), pb.end());
+        EXPECT_EQ(pb.size(), distinct.size()) << "points laid twice";
+        int half = 0;
+        for (const Point& q : distinct)
+            if (std::get<0>(q) % 2 != 0 || std::get<1>(q) % 2 != 0 || std::get<2>(q) % 2 != 0) ++half;
+        EXPECT_EQ(half, 0) << "points off the water's lattice";
+        for (int n = 0; n < b.nb; ++n)
+            EXPECT_NEAR(b.rows[n][8], b.rows[n][6] * dx * dx * dx, 1e-6 * b.rows[n][8]) << n;
+        const long nx = row.periodic ? 40 : 20, ny = row.periodic ? 12 : 10, nz = 16;
+        int missing = 0, found = 0;
+        for (long I = -4; I <= nx + 4; I += 2)
+            for (long J = row.periodic ? 0 : -4; J <= (row.periodic ? ny - 2 : ny + 4); J += 2)
+                for (long K = -4; K <= nz; K += 2) {
+                    long depth = std::max({-I, I - nx, -K});
+                    if (!row.periodic) depth = std::max({depth, -J, J - ny});
+                    if (row.periodic && I > 30) continue;  // the beach: its own floor
+                    if (depth < 0) continue;
+                    ++found;
+                    if (!distinct.count({I, J, K})) ++missing;
+                }
+        EXPECT_EQ(missing, 0) << "of " << found << " lattice points of the wall shell";
+        if (!row.periodic) {
+            EXPECT_EQ(static_cast<int>(distinct.size()), found) << "wall points beyond the shell";
+        }
     }
 }
 
