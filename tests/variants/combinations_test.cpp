@@ -86,10 +86,12 @@ TEST(AllCombinations, BuildFromTheirBuildFileAndRunADamBreak) {
                           alg == 1 ? "step_predictor_corrector_3D.o" : "step_verlet_3D.o"})
                         EXPECT_NE(mak.find(unit), std::string::npos) << unit;
 
-                    // the documented command; plain objects, so each link is quick
+                    // the documented command; plain objects, so each link is quick,
+                    // and -O1, which compiles the units in two thirds of the time
+                    // of -O2 (the solver at -O3 is built and run by other tests)
                     std::string cmd = "make -s -j2 -C '" + (root / "src/solver").string() +
                                       "' -f '" + (dir / "FLUXMARE.mak").string() +
-                                      "' CXXFLAGS='-O2 -march=native -fopenmp -fno-math-errno' OPTIONS='-O2 -fopenmp' > '" +
+                                      "' CXXFLAGS='-O1 -march=native -fopenmp -fno-math-errno' OPTIONS='-O1 -fopenmp' > '" +
                                       (dir / "build.log").string() + "' 2>&1";
                     ASSERT_EQ(std::system(cmd.c_str()), 0) << slurp(dir / "build.log");
                     ASSERT_TRUE(fs::exists(solver));
