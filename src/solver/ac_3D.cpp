@@ -26,6 +26,7 @@
 // thread count.
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <string>
 
@@ -57,9 +58,7 @@ constexpr int cap = 256;
 struct PairBuffer {
     alignas(64) int a[cap], b[cap];
     alignas(64) int sa[cap], sb[cap];
-    alignas(64) int lj[cap];  // fluid-fluid: the partner's record in LocalSums
     alignas(64) float dx[cap], dy[cap], dz[cap], rr2[cap];
-    alignas(64) float f[16][cap];  // fluid-fluid: the partner's SlotFields, field by field
     int n;
 };
 
@@ -83,7 +82,8 @@ inline IParticle load_i(int s) {
 }
 
 
-// Sums of particle i over its pairs.
+// Sums of particle i over its pairs (the first sixteen in the order of a
+// slot's line of sums).
 struct ISums {
     float ax, ay, az, ar, te, ux, vx, wx;
     float g[9];
@@ -118,30 +118,12 @@ inline void add16(v16f& acc, const float* a) {
     acc += x;
 }
 
-// The partners' shares of the fluid-fluid rates of one cell, one record of
-// 16 sums per partner slot (ax, ay, az, ar, aTE, ux, vx, wx and the first
-// eight velocity gradients; the ninth in g9), added to the sums by slot once
-// the cell is done: the shares of a pair buffer are added in whole vectors
-// to records in cache. The records cover the runs of slots the cell's pairs
-// reach (run q: slots b[q] .. b[q] + len[q] - 1 in records off[q] ...); a
-// cell that reaches more slots than the records hold adds its shares
-// directly (on = false).
-constexpr int lcap = 2048;
-struct LocalSums {
-    alignas(64) float r[lcap][16];
-    alignas(64) float g9[lcap];
-    int b[6], off[6], len[6];
-    int nr, n;
-    bool on;
-};
-
 // Everything one thread needs for one cell.
 struct Scratch {
     PairBuffer ff, fb;
     Chunk c;
     BShares bs;
     ISums s;
-    LocalSums L;
     float vmax;
 };
 
@@ -298,9 +280,10 @@ inline float reduce_lanes(const v16f& acc) {
 }
 
 // The shares of pairs t0 .. t0 + c - 1 of buffer B (chunk C) added to the
-// partners' records.
+// partners' sums by slot (each partner once in a buffer).
 template <bool grads>
-inline void shares_to_records(const PairBuffer& B, const Chunk& C, int t0, int c, LocalSums& L) {
+inline void shares_to_rows(const PairBuffer& B, const Chunk& C, int t0, int c) {
+    SlotSums* const R = sw.rows;
 #if defined(__AVX512F__)
     __m512 v[16];
     for (int k = 0; k < 8; ++k) v[k] = _mm512_load_ps(C.j[k]);
@@ -308,17 +291,15 @@ inline void shares_to_records(const PairBuffer& B, const Chunk& C, int t0, int c
     transpose16(v);
     if (c == 16) {
         for (int k = 0; k < 16; ++k) {
-            float* rec = L.r[B.lj[t0 + k]];
+            float* rec = R[B.sb[t0 + k]].s;
             _mm512_store_ps(rec, _mm512_add_ps(_mm512_load_ps(rec), v[k]));
         }
     } else {
         for (int k = 0; k < c; ++k) {
-            float* rec = L.r[B.lj[t0 + k]];
+            float* rec = R[B.sb[t0 + k]].s;
             _mm512_store_ps(rec, _mm512_add_ps(_mm512_load_ps(rec), v[k]));
         }
     }
-    if constexpr (grads)
-        for (int k = 0; k < c; ++k) L.g9[B.lj[t0 + k]] += C.j[16][k];
 #elif defined(__AVX2__)
     const float* p[16];
     for (int k = 0; k < 16; ++k) p[k] = C.j[k];
@@ -328,99 +309,19 @@ inline void shares_to_records(const PairBuffer& B, const Chunk& C, int t0, int c
             transpose8_of(p, 8 * h, 8 * g, v);
             const int e = c - 8 * g < 8 ? c - 8 * g : 8;
             for (int k = 0; k < e; ++k) {
-                float* rec = L.r[B.lj[t0 + 8 * g + k]] + 8 * h;
+                float* rec = R[B.sb[t0 + 8 * g + k]].s + 8 * h;
                 _mm256_store_ps(rec, _mm256_add_ps(_mm256_load_ps(rec), v[k]));
             }
         }
-    if constexpr (grads)
-        for (int k = 0; k < c; ++k) L.g9[B.lj[t0 + k]] += C.j[16][k];
 #else
-    const int nf = grads ? 17 : 8;
-    for (int l = 0; l < c; ++l) {
-        float* rec = L.r[B.lj[t0 + l]];
-        for (int k = 0; k < nf && k < 16; ++k) rec[k] += C.j[k][l];
-        if constexpr (grads) L.g9[B.lj[t0 + l]] += C.j[16][l];
-    }
-#endif
-}
-
-// The shares of pairs t0 .. t0 + c - 1 added to the sums by slot.
-template <bool grads>
-inline void shares_to_slots(const PairBuffer& B, const Chunk& C, int t0, int c) {
-    float* f[17] = {sw.ax,   sw.ay,   sw.az,   sw.ar,   sw.aTE,  sw.ux,   sw.vx,   sw.wx,  sw.dudx,
-                    sw.dudy, sw.dudz, sw.dvdx, sw.dvdy, sw.dvdz, sw.dwdx, sw.dwdy, sw.dwdz};
-    for (int l = 0; l < c; ++l) {
-        const int j = B.sb[t0 + l];
-        f[0][j] += C.j[0][l];
-        f[1][j] += C.j[1][l];
-        f[2][j] += C.j[2][l];
-        f[4][j] += C.j[4][l];
-        f[3][j] += C.j[3][l];
-        f[5][j] += C.j[5][l];
-        f[6][j] += C.j[6][l];
-        f[7][j] += C.j[7][l];
-    }
-    if constexpr (grads)
-        for (int l = 0; l < c; ++l) {
-            const int j = B.sb[t0 + l];
-            for (int k = 8; k < 17; ++k) f[k][j] += C.j[k][l];
-        }
-}
-
-// The records of one cell added to the sums by slot.
-template <bool grads>
-inline void records_to_sums(const LocalSums& L) {
-    float* f[17] = {sw.ax,   sw.ay,   sw.az,   sw.ar,   sw.aTE,  sw.ux,   sw.vx,   sw.wx,  sw.dudx,
-                    sw.dudy, sw.dudz, sw.dvdx, sw.dvdy, sw.dvdz, sw.dwdx, sw.dwdy, sw.dwdz};
     const int nf = grads ? 16 : 8;
-    for (int q = 0; q < L.nr; ++q) {
-        const int b = L.b[q], off = L.off[q], len = L.len[q];
-#if defined(__AVX512F__)
-        for (int k0 = 0; k0 < len; k0 += 16) {
-            const int c = len - k0 < 16 ? len - k0 : 16;
-            const __mmask16 m = c == 16 ? __mmask16(0xFFFF) : __mmask16((1u << c) - 1u);
-            __m512 v[16];
-            for (int k = 0; k < 16; ++k) v[k] = _mm512_load_ps(L.r[off + k0 + (k < c ? k : 0)]);
-            transpose16(v);
-            const int s = b + k0;
-            for (int g = 0; g < nf; ++g)
-                _mm512_mask_storeu_ps(f[g] + s, m, _mm512_add_ps(_mm512_maskz_loadu_ps(m, f[g] + s), v[g]));
-            if constexpr (grads) {
-                _mm512_mask_storeu_ps(f[16] + s, m,
-                                      _mm512_add_ps(_mm512_maskz_loadu_ps(m, f[16] + s),
-                                                    _mm512_maskz_loadu_ps(m, L.g9 + off + k0)));
-            }
-        }
-#elif defined(__AVX2__)
-        for (int k0 = 0; k0 < len; k0 += 8) {
-            const int c = len - k0 < 8 ? len - k0 : 8;
-            const __m256i m = _mm256_cmpgt_epi32(_mm256_set1_epi32(c), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
-            const float* p[8];
-            for (int k = 0; k < 8; ++k) p[k] = L.r[off + k0 + (k < c ? k : 0)];
-            const int s = b + k0;
-            for (int h = 0; h < 2; ++h) {  // sums 8h ..
-                __m256 v[8];
-                transpose8_of(p, 0, 8 * h, v);
-                if (8 * h >= nf) break;
-                for (int g = 0; g < 8; ++g) {
-                    float* a = f[8 * h + g] + s;
-                    _mm256_maskstore_ps(a, m, _mm256_add_ps(_mm256_maskload_ps(a, m), v[g]));
-                }
-            }
-            if constexpr (grads) {
-                _mm256_maskstore_ps(f[16] + s, m,
-                                    _mm256_add_ps(_mm256_maskload_ps(f[16] + s, m),
-                                                  _mm256_maskload_ps(L.g9 + off + k0, m)));
-            }
-        }
-#else
-        for (int k = 0; k < len; ++k) {
-            const float* rec = L.r[off + k];
-            for (int g = 0; g < nf; ++g) f[g][b + k] += rec[g];
-            if constexpr (grads) f[16][b + k] += L.g9[off + k];
-        }
-#endif
+    for (int l = 0; l < c; ++l) {
+        float* rec = R[B.sb[t0 + l]].s;
+        for (int k = 0; k < nf; ++k) rec[k] += C.j[k][l];
     }
+#endif
+    if constexpr (grads)
+        for (int k = 0; k < c; ++k) sw.dwdz[B.sb[t0 + k]] += C.j[16][k];
 }
 
 // What this sweep computes besides the rates every step needs.
@@ -445,7 +346,6 @@ inline int padded(PairBuffer& B) {
     for (int t = n; t < m; ++t) {
         B.a[t] = B.b[t] = 0;
         B.sa[t] = B.sb[t] = pad;
-        B.lj[t] = 0;
         B.dx[t] = B.dy[t] = 0.0f;
         B.dz[t] = h;
         B.rr2[t] = h * h;
@@ -588,13 +488,9 @@ template <bool tensile, bool grads, bool diffusion, bool av>
         }
         // i's terms (the padded lanes hold zeros)
         for (int k = 0; k < nk; ++k) add16(acc[k], C.i[k]);
-        // the partners' shares (each partner once in a buffer): to the
-        // records of the cell, or by slot
+        // the partners' shares
         const int c = n - t0 < lanes ? n - t0 : lanes;
-        if (S.L.on)
-            shares_to_records<grads>(B, C, t0, c, S.L);
-        else
-            shares_to_slots<grads>(B, C, t0, c);
+        shares_to_rows<grads>(B, C, t0, c);
     }
     S.vmax = vmax;
     // i's sums
@@ -730,14 +626,15 @@ template <bool tensile>
     S.vmax = vmax;
     // a particle may appear more than once in a buffer: one pair at a time
     const int ns = cp.nstart;
+    SlotSums* const R = sw.rows;
     for (int t = 0; t < n; ++t) {
-        const int a = B.sa[t], b = B.sb[t];
-        sw.ax[a] += J.ax[t];
-        sw.ay[a] += J.ay[t];
-        sw.az[a] += J.az[t];
-        sw.ar[a] += J.ar[t];
-        sw.aTE[a] += J.te[t];
-        if (B.b[t] >= ns) sw.ar[b] += J.arb[t];
+        float* ra = R[B.sa[t]].s;
+        ra[0] += J.ax[t];
+        ra[1] += J.ay[t];
+        ra[2] += J.az[t];
+        ra[3] += J.ar[t];
+        ra[4] += J.te[t];
+        if (B.b[t] >= ns) R[B.sb[t]].s[3] += J.arb[t];
     }
 }
 
@@ -811,7 +708,7 @@ inline void flush_boundary(Scratch& S, const Extras& x) {
 // are compressed in registers and stored as whole vectors (a buffer keeps
 // room for one vector past its count).
 template <bool i_fluid, bool periodic, bool tensile, bool grads>
-inline void pair_candidates(const IParticle& I, int b, int e, int loff, float fourh2, Scratch& S,
+inline void pair_candidates(const IParticle& I, int b, int e, float fourh2, Scratch& S,
                             const Extras& x) {
     const int nb = cp.nb, i = I.id, si = I.slot;
     const float xi = I.x, yi = I.y, zi = I.z;
@@ -867,8 +764,6 @@ inline void pair_candidates(const IParticle& I, int b, int e, int loff, float fo
                     const int k = ff.n;
                     _mm512_storeu_si512(ff.b + k, _mm512_maskz_compress_epi32(jf, js));
                     _mm512_storeu_si512(ff.sb + k, _mm512_maskz_compress_epi32(jf, ss));
-                    _mm512_storeu_si512(ff.lj + k, _mm512_maskz_compress_epi32(
-                                                       jf, _mm512_add_epi32(ss, _mm512_set1_epi32(loff))));
                     _mm512_storeu_ps(ff.dx + k, _mm512_maskz_compress_ps(jf, dx));
                     _mm512_storeu_ps(ff.dy + k, _mm512_maskz_compress_ps(jf, dy));
                     _mm512_storeu_ps(ff.dz + k, _mm512_maskz_compress_ps(jf, dz));
@@ -940,7 +835,6 @@ inline void pair_candidates(const IParticle& I, int b, int e, int loff, float fo
                     const __m256i pm = compress_perm(jf);
                     puti(ff.b + k, js, pm);
                     puti(ff.sb + k, ss, pm);
-                    puti(ff.lj + k, _mm256_add_epi32(ss, _mm256_set1_epi32(loff)), pm);
                     put(ff.dx + k, dx, pm);
                     put(ff.dy + k, dy, pm);
                     put(ff.dz + k, dz, pm);
@@ -974,7 +868,6 @@ inline void pair_candidates(const IParticle& I, int b, int e, int loff, float fo
             const int k = ff.n++;
             ff.b[k] = j;
             ff.sb[k] = s;
-            ff.lj[k] = s + loff;
             ff.dx[k] = dx, ff.dy[k] = dy, ff.dz[k] = dz, ff.rr2[k] = rr2;
         } else {
             const int k = fb.n++;
@@ -1026,37 +919,20 @@ void pair_cell_sweep(int ic, int ix, int iy, int iz, Scratch& S, const Extras& x
     }
     const float fourh2 = kn.fourh2[1];
     const int nb = cp.nb;
-    // the records of the runs of slots this cell's pairs reach
-    LocalSums& L = S.L;
-    L.nr = 0;
-    int total = 0;
-    auto run = [&](int b, int e) {
-        L.b[L.nr] = b, L.off[L.nr] = total, L.len[L.nr] = e - b;
-        total += e - b;
-        return L.off[L.nr++] - b;  // record of slot s: s + this
-    };
-    int loff[6];
     const int first = first_slot(ic);
-    if (!periodic) loff[5] = run(first, own_end);
-    for (int k = 0; k < nr; ++k) loff[k] = run(r[k].b, r[k].e);
-    L.on = total <= lcap && !x.gather;
-    if (L.on) {
-        std::memset(static_cast<void*>(L.r), 0, sizeof(float) * 16 * static_cast<size_t>(total));
-        if (grads) std::memset(static_cast<void*>(L.g9), 0, sizeof(float) * static_cast<size_t>(total));
-    }
     for (int s = first, e = first_slot(ic + 1); s < e; ++s) {
         const IParticle I = load_i(s);
         const bool fluid = I.id > nb;
         S.s = ISums{};
         S.ff.n = S.fb.n = 0;
         if (fluid) {
-            if (!periodic) pair_candidates<true, false, tensile, grads>(I, s + 1, own_end, loff[5], fourh2, S, x);
+            if (!periodic) pair_candidates<true, false, tensile, grads>(I, s + 1, own_end, fourh2, S, x);
             for (int k = 0; k < nr; ++k)
-                pair_candidates<true, periodic, tensile, grads>(I, r[k].b, r[k].e, loff[k], fourh2, S, x);
+                pair_candidates<true, periodic, tensile, grads>(I, r[k].b, r[k].e, fourh2, S, x);
         } else {
-            if (!periodic) pair_candidates<false, false, tensile, grads>(I, s + 1, own_end, loff[5], fourh2, S, x);
+            if (!periodic) pair_candidates<false, false, tensile, grads>(I, s + 1, own_end, fourh2, S, x);
             for (int k = 0; k < nr; ++k)
-                pair_candidates<false, periodic, tensile, grads>(I, r[k].b, r[k].e, loff[k], fourh2, S, x);
+                pair_candidates<false, periodic, tensile, grads>(I, r[k].b, r[k].e, fourh2, S, x);
         }
         flush_fluid<tensile, grads>(I, S, x);
         flush_boundary<tensile>(S, x);
@@ -1064,19 +940,13 @@ void pair_cell_sweep(int ic, int ix, int iy, int iz, Scratch& S, const Extras& x
         if (!fluid || x.gather) continue;
         const int i = s;  // sums by slot
         const ISums& t = S.s;
-        sw.ax[i] += t.ax;
-        sw.ay[i] += t.ay;
-        sw.az[i] += t.az;
-        sw.ar[i] += t.ar;
-        sw.aTE[i] += t.te;
-        sw.ux[i] += t.ux;
-        sw.vx[i] += t.vx;
-        sw.wx[i] += t.wx;
-        if (grads) {
-            sw.dudx[i] += t.g[0], sw.dudy[i] += t.g[1], sw.dudz[i] += t.g[2];
-            sw.dvdx[i] += t.g[3], sw.dvdy[i] += t.g[4], sw.dvdz[i] += t.g[5];
-            sw.dwdx[i] += t.g[6], sw.dwdy[i] += t.g[7], sw.dwdz[i] += t.g[8];
-        }
+        float* const ri = sw.rows[i].s;
+        float ti[16];  // the sums of the slot's line, in order
+        static_assert(offsetof(ISums, g) == 8 * sizeof(float) && sizeof(ISums) >= sizeof ti);
+        std::memcpy(ti, &t, sizeof ti);
+#pragma omp simd
+        for (int k = 0; k < 16; ++k) ri[k] += ti[k];
+        if (grads) sw.dwdz[i] += t.g[8];
         if (x.vort) {
             sw.vor_vz[i] += t.vor[0], sw.vor_wy[i] += t.vor[1], sw.vor_wx[i] += t.vor[2];
             sw.vor_uz[i] += t.vor[3], sw.vor_uy[i] += t.vor[4], sw.vor_vx[i] += t.vor[5];
@@ -1086,21 +956,18 @@ void pair_cell_sweep(int ic, int ix, int iy, int iz, Scratch& S, const Extras& x
             sw.rhop_sum[i] += t.rsum;
         }
     }
-    if (L.on) records_to_sums<grads>(L);
 }
 
-// Sums of the sweep, kept by slot while it runs.
+// Sums of the sweep kept by slot while it runs besides the sixteen of a
+// slot's line (sw.rows).
 template <class F>
 void for_each_sum(const Extras& x, F&& f) {
-    for (float* a : {sw.ax, sw.ay, sw.az, sw.ar, sw.aTE, sw.ux, sw.vx, sw.wx}) f(a);
-    if (x.grads)
-        for (float* a : {sw.dudx, sw.dudy, sw.dudz, sw.dvdx, sw.dvdy, sw.dvdz, sw.dwdx, sw.dwdy, sw.dwdz})
-            f(a);
+    if (x.grads) f(sw.dwdz);
     if (x.shep) f(sw.sum_wab), f(sw.rhop_sum);
     if (x.vort)
         for (float* a : {sw.vor_vz, sw.vor_wy, sw.vor_wx, sw.vor_uz, sw.vor_uy, sw.vor_vx}) f(a);
 }
-constexpr int max_sums = 25;
+constexpr int max_sums = 9;
 
 // Slots of cell c: its boundary run and its fluid run.
 inline int slots_of_cell(int c) {
@@ -1142,9 +1009,8 @@ void setup_sweep(const Extras& x) {
             pa.cs[i] = cs0 * ((r * r) * r);
             sw.pVol[i] = pa.pm[i] / rho;
         }
-        if (!x.grads)
-            for (float* a : {sw.dudx, sw.dudy, sw.dudz, sw.dvdx, sw.dvdy, sw.dvdz, sw.dwdx, sw.dwdy, sw.dwdz})
-                if (hi > lo) std::memset(static_cast<void*>(a + lo), 0, sizeof(float) * static_cast<size_t>(hi - lo));
+        // (the gradients of the slot lines come back as zeros)
+        if (!x.grads && hi > lo) std::memset(static_cast<void*>(sw.dwdz + lo), 0, sizeof(float) * static_cast<size_t>(hi - lo));
         if (!x.shep)
             for (float* a : {sw.sum_wab, sw.rhop_sum})
                 if (hi > lo) std::memset(static_cast<void*>(a + lo), 0, sizeof(float) * static_cast<size_t>(hi - lo));
@@ -1228,10 +1094,12 @@ void setup_sweep(const Extras& x) {
             }
             f.unused = 0.0f;
         }
-        if (s_hi > s_lo)
+        if (s_hi > s_lo) {
+            std::memset(static_cast<void*>(sw.rows + s_lo), 0, sizeof(SlotSums) * static_cast<size_t>(s_hi - s_lo));
             for_each_sum(x, [&](float* a) {
                 std::memset(static_cast<void*>(a + s_lo), 0, sizeof(float) * static_cast<size_t>(s_hi - s_lo));
             });
+        }
         if (t == nt - 1) {
             // slot n: particle 0, which fills the unused lanes
             cc.id[total] = 0;
@@ -1292,12 +1160,23 @@ inline void rows_to_sums(float* const* a, int ng, Share ps, const int* slot_of, 
     }
 }
 
+// The lines of sums of the slots of share ss, each as one row of 16 in R
+// at its particle; slots of particles below n0 have none.
+inline void lines_to_rows(Share ss, const int* id, int n0, float* R) {
+    const SlotSums* const L = sw.rows;
+    for (int k = ss.lo; k < ss.hi; ++k) {
+        const int i = id[k];
+        if (i >= n0) std::memcpy(R + 16 * static_cast<size_t>(i), L[k].s, sizeof(SlotSums));
+    }
+}
+
 // After the walk, in one parallel region: the sums by slot put back in
 // particle order (particles without a slot, and boundary particles below
 // nstart, get zero), 16 sums at a time through rows of the slot records
 // (free after the walk): each thread writes the rows of its share of the
 // slots, then after a barrier reads those of its share of the particles;
-// then the rates handed over.
+// then the rates handed over. The slots' lines of sums go first; the
+// particle-order sums they become take their memory.
 void sums_to_particles(const Extras& x) {
     const int n0 = cp.nstart, np = cp.np, n = cc.n;
     const float eps = cp.eps;
@@ -1305,6 +1184,8 @@ void sums_to_particles(const Extras& x) {
     float* sums[max_sums];
     int nsum = 0;
     for_each_sum(x, [&](float* a) { sums[nsum++] = a; });
+    float* const lines[16] = {sw.ax,   sw.ay,   sw.az,   sw.ar,   sw.aTE,  sw.ux,   sw.vx,   sw.wx,
+                              sw.dudx, sw.dudy, sw.dudz, sw.dvdx, sw.dvdy, sw.dvdz, sw.dwdx, sw.dwdy};
     float* const R = &cc.fields[0].u;
     const int* const id = cc.id;
     const int* const slot_of = cc.slot_of;
@@ -1312,11 +1193,12 @@ void sums_to_particles(const Extras& x) {
     {
         const int t = thread_number(), nt = region_threads();
         const Share ss = share_of(0, n, t, nt), ps = share_of(0, np + 1, t, nt);
+        lines_to_rows(ss, id, n0, R);
+#pragma omp barrier
+        rows_to_sums(lines, 16, ps, slot_of, R);
         for (int g = 0; g < nsum; g += 16) {
             const int ng = nsum - g < 16 ? nsum - g : 16;
-            if (g > 0) {
 #pragma omp barrier
-            }
             scatter_rows(sums + g, ng, ss, id, n0, R);
 #pragma omp barrier
             rows_to_sums(sums + g, ng, ps, slot_of, R);

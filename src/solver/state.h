@@ -54,6 +54,7 @@ inline void retake_tables(std::initializer_list<Rows> kinds, const std::string& 
         if (hit(static_cast<int>(r)) && !table_store().take(p, capacity.rows(r), static_cast<int>(r)))
             fm::out_of_memory("FLUXMARE_3D", need, what);
     });
+    if (hit(static_cast<int>(Rows::slots))) sw.bind_rows(capacity.rows(Rows::particles));
 }
 
 inline void take_all_tables(const std::string& what) {

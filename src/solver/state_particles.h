@@ -69,18 +69,30 @@ struct Particles {
     }
 };
 
+// Sixteen sums of one slot, one cache line.
+struct alignas(64) SlotSums {
+    float s[16];
+};
+
 // Work arrays of the interaction sweep.
 struct SweepWork {
     // [scratch] sums of one sweep (sum_wab, rhop_sum are read by the
     // density filter right after the step that formed them)
     float *pr, *pVol;
+    // The first sixteen sums, in particle order (views into `rows`, set by
+    // bind_rows): ax ay az ar aTE ux vx wx, dudx .. dwdy.
     float *ax, *ay, *az;
     float *ar;
-    float *ux, *vx, *wx;
     float *aTE;
+    float *ux, *vx, *wx;
     float *dudx, *dudy, *dudz;
     float *dvdx, *dvdy, *dvdz;
-    float *dwdx, *dwdy, *dwdz;
+    float *dwdx, *dwdy;
+    float *dwdz;
+    // While the walk runs, the same memory holds those sixteen sums by slot,
+    // one line per slot (in this order), so that a pair adds its partner's
+    // share as one vector; the sums are put back in particle order after it.
+    SlotSums* rows;
     float *sum_wab, *rhop_sum;
     // [persists] vorticity sums of the latest snapshot step: every later
     // snapshot writes them
@@ -95,22 +107,7 @@ struct SweepWork {
     void tables(F&& f) {
         f(pr, Rows::particles, "pr");
         f(pVol, Rows::particles, "pVol");
-        f(ax, Rows::particles, "ax");
-        f(ay, Rows::particles, "ay");
-        f(az, Rows::particles, "az");
-        f(ar, Rows::particles, "ar");
-        f(ux, Rows::particles, "ux");
-        f(vx, Rows::particles, "vx");
-        f(wx, Rows::particles, "wx");
-        f(aTE, Rows::particles, "aTE");
-        f(dudx, Rows::particles, "dudx");
-        f(dudy, Rows::particles, "dudy");
-        f(dudz, Rows::particles, "dudz");
-        f(dvdx, Rows::particles, "dvdx");
-        f(dvdy, Rows::particles, "dvdy");
-        f(dvdz, Rows::particles, "dvdz");
-        f(dwdx, Rows::particles, "dwdx");
-        f(dwdy, Rows::particles, "dwdy");
+        f(rows, Rows::slots, "sums by slot");
         f(dwdz, Rows::particles, "dwdz");
         f(sum_wab, Rows::particles, "sum_wab");
         f(rhop_sum, Rows::particles, "rhop_sum");
@@ -126,6 +123,15 @@ struct SweepWork {
         f(tau_yy, Rows::particles, "tau_yy");
         f(tau_yz, Rows::particles, "tau_yz");
         f(tau_zz, Rows::particles, "tau_zz");
+    }
+
+    // The views of the first sixteen sums into `rows` (of at least
+    // particle_rows rows), particle_rows floats each.
+    void bind_rows(std::size_t particle_rows) {
+        float* const b = rows[0].s;
+        float** const v[16] = {&ax, &ay, &az, &ar, &aTE, &ux, &vx, &wx,
+                               &dudx, &dudy, &dudz, &dvdx, &dvdy, &dvdz, &dwdx, &dwdy};
+        for (int k = 0; k < 16; ++k) *v[k] = b + k * particle_rows;
     }
 };
 
