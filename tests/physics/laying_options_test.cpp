@@ -88,6 +88,31 @@ std::multiset<Point> wall_points(const Case& c, double dx) {
     return p;
 }
 
+// The lattice points (in half spacings, every step-th, all three of one
+// parity) of the shell within 2 spacings outside the walls up to their top
+// (z = 0.16; x in 0..0.2 or 0..0.4, y 0..0.1 or one period of 0.12), the
+// floor flat under the box and the flume's bed: how many there are, and how
+// many of them the walls miss.
+struct Shell {
+    int found = 0, missing = 0;
+};
+Shell wall_shell(const std::set<Point>& walls, bool periodic, long step) {
+    const long nx = periodic ? 40 : 20, ny = periodic ? 12 : 10, nz = 16;
+    Shell s;
+    for (long I = -4; I <= nx + 4; I += step)
+        for (long J = periodic ? 0 : -4; J <= (periodic ? ny - 1 : ny + 4); J += step)
+            for (long K = -4; K <= nz; K += step) {
+                if ((I - J) % 2 != 0 || (J - K) % 2 != 0) continue;
+                long depth = std::max({-I, I - nx, -K});
+                if (!periodic) depth = std::max({depth, -J, J - ny});
+                if (periodic && I > 30) continue;  // the beach: its own floor
+                if (depth < 0) continue;
+                ++s.found;
+                if (!walls.count({I, J, K})) ++s.missing;
+            }
+    return s;
+}
+
 TEST(LayingOptions, WallLayersFillTheShellOfTheWallLattice) {
     const double dx = 0.02;
     struct Row {
@@ -112,23 +137,9 @@ TEST(LayingOptions, WallLayersFillTheShellOfTheWallLattice) {
         for (int n = a.nb; n < b.nb; ++n) EXPECT_NEAR(b.rows[n][8], 0.5 * 1000.0 * dx * dx * dx, 1e-9) << n;
         std::set<Point> distinct(pb.begin(), pb.end());
         EXPECT_EQ(pb.size() - distinct.size(), pa.size() - std::set<Point>(pa.begin(), pa.end()).size());
-        // the shell: every lattice point within 2 spacings outside the walls
-        // up to their top (z = 0.16; x in 0..0.2 or 0..0.4, y 0..0.1 or one
-        // period of 0.12), the floor flat under the box and the flume's bed
-        const long nx = row.periodic ? 40 : 20, ny = row.periodic ? 12 : 10, nz = 16;
-        int missing = 0, found = 0;
-        for (long I = -4; I <= nx + 4; ++I)
-            for (long J = row.periodic ? 0 : -4; J <= (row.periodic ? ny - 1 : ny + 4); ++J)
-                for (long K = -4; K <= nz; ++K) {
-                    if ((I - J) % 2 != 0 || (J - K) % 2 != 0) continue;
-                    long depth = std::max({-I, I - nx, -K});
-                    if (!row.periodic) depth = std::max({depth, -J, J - ny});
-                    if (row.periodic && I > 30) continue;  // the beach: its own floor
-                    if (depth < 0) continue;
-                    ++found;
-                    if (!distinct.count({I, J, K})) ++missing;
-                }
-        EXPECT_EQ(missing, 0) << "of " << found << " lattice points of the wall shell";
+        // the shell: every point of the wall lattice
+        const Shell shell = wall_shell(distinct, row.periodic, 1);
+        EXPECT_EQ(shell.missing, 0) << "of " << shell.found << " lattice points of the wall shell";
     }
 }
 
@@ -162,21 +173,11 @@ TEST(LayingOptions, CubicWallsFillTheShellOfTheWatersLattice) {
         EXPECT_EQ(half, 0) << "points off the water's lattice";
         for (int n = 0; n < b.nb; ++n)
             EXPECT_NEAR(b.rows[n][8], b.rows[n][6] * dx * dx * dx, 1e-6 * b.rows[n][8]) << n;
-        const long nx = row.periodic ? 40 : 20, ny = row.periodic ? 12 : 10, nz = 16;
-        int missing = 0, found = 0;
-        for (long I = -4; I <= nx + 4; I += 2)
-            for (long J = row.periodic ? 0 : -4; J <= (row.periodic ? ny - 2 : ny + 4); J += 2)
-                for (long K = -4; K <= nz; K += 2) {
-                    long depth = std::max({-I, I - nx, -K});
-                    if (!row.periodic) depth = std::max({depth, -J, J - ny});
-                    if (row.periodic && I > 30) continue;  // the beach: its own floor
-                    if (depth < 0) continue;
-                    ++found;
-                    if (!distinct.count({I, J, K})) ++missing;
-                }
-        EXPECT_EQ(missing, 0) << "of " << found << " lattice points of the wall shell";
+        // the shell: every point of the water's lattice, and nothing beyond it
+        const Shell shell = wall_shell(distinct, row.periodic, 2);
+        EXPECT_EQ(shell.missing, 0) << "of " << shell.found << " lattice points of the wall shell";
         if (!row.periodic) {
-            EXPECT_EQ(static_cast<int>(distinct.size()), found) << "wall points beyond the shell";
+            EXPECT_EQ(static_cast<int>(distinct.size()), shell.found) << "wall points beyond the shell";
         }
     }
 }
