@@ -286,6 +286,7 @@ const char* const summary =
 }  // namespace
 
 int main(int argc, char** argv) {
+    const auto run_begin = phase_clock::now();
     par::start(argc, argv);
     // The console goes out line by line, so that a log follows the run.
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
@@ -323,6 +324,7 @@ int main(int argc, char** argv) {
         refuse_mirrored_walls();
     });
     fm::check_console();
+    populate_tables(cp.np, cp.nb, cp.nstart, gr.nct, viscosity_stresses, threads_in_use);
     const float dt_initial = cp.dt;
 
     dr.tdet = dr.tout = dr.tene = 0.0f;
@@ -433,7 +435,8 @@ int main(int argc, char** argv) {
         par::after_step(dr.itime);
     }
     progress.clear();
-    const double loop_seconds = std::chrono::duration<double>(phase_clock::now() - loop_begin).count();
+    const auto loop_end = phase_clock::now();
+    const double loop_seconds = std::chrono::duration<double>(loop_end - loop_begin).count();
 
     if (par::ranks() == 1) stop = static_cast<int>(stop_signal);
     const int stopped_by = fault.empty() && dr.time < cp.tmax ? stop : 0;
@@ -464,7 +467,9 @@ int main(int argc, char** argv) {
 
     if (capacity.lifted) report_peak_memory(o);
     if (phase_times.on)
-        print_phase_times(o, loop_seconds, dr.itime - itime_begin, cp.np, threads_in_use, wait_policy().c_str());
+        print_phase_times(o, loop_seconds, dr.itime - itime_begin, cp.np, threads_in_use, wait_policy().c_str(),
+                          std::chrono::duration<double>(loop_begin - run_begin).count(),
+                          std::chrono::duration<double>(phase_clock::now() - loop_end).count());
     fm::put_line(o, "End ");
     const float time_end = cpu_seconds();
     fm::put_line(o, "time_begin", time_begin, "seconds");

@@ -5,9 +5,12 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "../common/fixedformat.h"
 #include "../common/freeformat.h"
@@ -173,42 +176,127 @@ void read_indat() {
     check_linked(linked_step, cp.i_algorithm);
 }
 
+// The whole lines of a case file, a block of about a megabyte at a time
+// (line ends without their carriage return; the last line may lack its
+// line end), so that the records of a block can be decoded on all threads.
+class LineBlocks {
+public:
+    explicit LineBlocks(std::istream& in) : in_(in) {
+        data_.reserve(block + 4096);
+        lines_.reserve(block / 64);
+    }
+    // The next block's lines; false when the file has no more.
+    bool next() {
+        lines_.clear();
+        while (lines_.empty()) {
+            if (kept_ > 0 && consumed_ > 0) std::memmove(&data_[0], data_.data() + consumed_, kept_);
+            consumed_ = 0;
+            if (at_end_) return false;
+            data_.resize(kept_ + block);
+            in_.read(&data_[kept_], static_cast<std::streamsize>(block));
+            const std::size_t got = kept_ + static_cast<std::size_t>(in_.gcount());
+            at_end_ = !in_;
+            data_.resize(got);
+            std::size_t b = 0;
+            while (b < got) {
+                const void* nl = std::memchr(data_.data() + b, '\n', got - b);
+                if (nl == nullptr && !at_end_) break;
+                const std::size_t e =
+                    nl != nullptr ? static_cast<std::size_t>(static_cast<const char*>(nl) - data_.data()) : got;
+                std::size_t len = e - b;
+                if (len > 0 && data_[b + len - 1] == '\r') --len;
+                lines_.emplace_back(data_.data() + b, len);
+                b = e + 1;
+            }
+            consumed_ = std::min(b, got);
+            kept_ = got - consumed_;
+            if (at_end_ && lines_.empty()) return false;
+        }
+        first_ += count_;
+        count_ = static_cast<long long>(lines_.size());
+        return true;
+    }
+    const std::vector<std::string_view>& lines() const { return lines_; }
+    // Number in the file of the block's first line.
+    long long first_line() const { return first_; }
+
+private:
+    static constexpr std::size_t block = std::size_t(1) << 20;
+    std::istream& in_;
+    std::string data_;
+    std::vector<std::string_view> lines_;
+    std::size_t kept_ = 0, consumed_ = 0;
+    long long first_ = 1, count_ = 0;
+    bool at_end_ = false;
+};
+
+// IPART, a block of lines at a time, each block's records decoded on all
+// threads; the first faulty line is reported, as it would be reading line
+// after line.
 void read_ipart() {
     CaseFile f("IPART");
-    std::string line;
-    float v[fm::record_fields];
-    for (int i = 1; i <= cp.np; ++i) {
-        if (!f.rd.next_line(line))
-            fm::die("IPART: line " + std::to_string(i) + ": expected the record of particle " +
-                    std::to_string(i) + " of " + std::to_string(cp.np) + ", found end of file");
-        const fm::RecordStatus st = fm::decode_record(line, v);
-        if (st.kind != fm::RecordStatus::ok) f.rd.fail(fm::record_error(st, line));
-        pa.xp[i] = v[0];
-        pa.yp[i] = v[1];
-        pa.zp[i] = v[2];
-        pa.up[i] = v[3];
-        pa.vp[i] = v[4];
-        pa.wp[i] = v[5];
-        pa.rhop[i] = v[6];
-        pa.p[i] = v[7];
-        pa.pm[i] = v[8];
-        pa.vort_x[i] = v[9];
-        pa.vort_y[i] = v[10];
-        pa.vort_z[i] = v[11];
-        if (cp.i_algorithm == 2) save_start_state(i);
-        pa.iflag[i] = 1;
+    const int np = cp.np;
+    const bool verlet = cp.i_algorithm == 2;
+    {
+        // the tables the records fill, before the threads write them
+        PagesAhead ahead;
+        for (float* a : {pa.xp, pa.yp, pa.zp, pa.up, pa.vp, pa.wp, pa.rhop, pa.p, pa.pm, pa.vort_x, pa.vort_y, pa.vort_z})
+            ahead.rows(a, 1, np + 1LL);
+        ahead.rows(pa.iflag, 1, np + 1LL);
+        if (verlet)
+            for (float* a : {pa.xo, pa.yo, pa.zo, pa.uo, pa.vo, pa.wo, pa.rhoo, pa.TEo}) ahead.rows(a, 1, np + 1LL);
+        ahead.take(threads_in_use);
     }
-    // Records beyond np would be a case whose counts disagree with its
-    // particles (blank lines at the end are harmless).
-    while (f.rd.next_line(line))
-        if (line.find_first_not_of(" \t") != std::string::npos)
-            f.rd.fail("expected the end of the file after the np = " + std::to_string(cp.np) +
-                      " particles of INDAT, found another record");
+    LineBlocks blocks(f.in);
+    std::vector<fm::RecordStatus> status;
+    long long lines = 0;
+    while (blocks.next()) {
+        const std::vector<std::string_view>& line = blocks.lines();
+        const long long first = blocks.first_line();  // line and particle of line[0]
+        const int n = static_cast<int>(line.size());
+        const int records = static_cast<int>(std::max<long long>(0, std::min<long long>(n, np - first + 1)));
+        status.assign(static_cast<std::size_t>(records), fm::RecordStatus{});
+#pragma omp parallel for schedule(static) num_threads(threads_in_use)
+        for (int k = 0; k < records; ++k) {
+            float v[fm::record_fields];
+            status[k] = fm::decode_record(line[k], v);
+            if (status[k].kind != fm::RecordStatus::ok) continue;
+            const int i = static_cast<int>(first) + k;
+            pa.xp[i] = v[0];
+            pa.yp[i] = v[1];
+            pa.zp[i] = v[2];
+            pa.up[i] = v[3];
+            pa.vp[i] = v[4];
+            pa.wp[i] = v[5];
+            pa.rhop[i] = v[6];
+            pa.p[i] = v[7];
+            pa.pm[i] = v[8];
+            pa.vort_x[i] = v[9];
+            pa.vort_y[i] = v[10];
+            pa.vort_z[i] = v[11];
+            if (verlet) save_start_state(i);
+            pa.iflag[i] = 1;
+        }
+        for (int k = 0; k < records; ++k)
+            if (status[k].kind != fm::RecordStatus::ok)
+                fm::die("IPART: line " + std::to_string(first + k) + ": " + fm::record_error(status[k], line[k]));
+        // Records beyond np would be a case whose counts disagree with its
+        // particles (blank lines at the end are harmless).
+        for (int k = records; k < n; ++k)
+            if (line[k].find_first_not_of(" \t") != std::string_view::npos)
+                fm::die("IPART: line " + std::to_string(first + k) + ": expected the end of the file after the np = " +
+                        std::to_string(np) + " particles of INDAT, found another record");
+        lines = first + n - 1;
+    }
+    if (lines < np)
+        fm::die("IPART: line " + std::to_string(lines + 1) + ": expected the record of particle " +
+                std::to_string(lines + 1) + " of " + std::to_string(np) + ", found end of file");
 }
 
-// One record of NORMALS.init in free format: 9 reals, 6 integers, 3 reals.
-// Undefined normals are written as NaN, which is read back as such.
-void read_normals() {
+// NORMALS.init in free format, a record of 18 values (9 reals, 6 integers,
+// 3 reals) over as many lines as it takes. Undefined normals are written as
+// NaN, which is read back as such.
+void read_normals_line_by_line() {
     CaseFile f("NORMALS.init");
     static const char* const what =
         "xn yn zn xt1 yt1 zt1 xt2 yt2 zt2, iBP_Pointer_Info(1..6), xb0 yb0 zb0";
@@ -256,6 +344,61 @@ void read_normals() {
                           std::to_string(c));
         }
     }
+}
+
+// Record i of NORMALS.init from one line of at least 18 values (the rest of
+// the line ignored, as the reader above does); false when the line does not
+// hold a whole sound record.
+bool normals_line(std::string_view line, int i) {
+    std::string_view tok[18];
+    int n = 0;
+    std::size_t pos = 0;
+    while (n < 18) {
+        while (pos < line.size() && (line[pos] == ' ' || line[pos] == '\t' || line[pos] == ',')) ++pos;
+        if (pos >= line.size()) return false;
+        const std::size_t b = pos;
+        while (pos < line.size() && line[pos] != ' ' && line[pos] != '\t' && line[pos] != ',') ++pos;
+        tok[n++] = line.substr(b, pos - b);
+    }
+    float* reals[12] = {&bg.xn[i],  &bg.yn[i],  &bg.zn[i],  &bg.xt1[i], &bg.yt1[i], &bg.zt1[i],
+                        &bg.xt2[i], &bg.yt2[i], &bg.zt2[i], &bg.xb0[i], &bg.yb0[i], &bg.zb0[i]};
+    for (int t = 0; t < 18; ++t) {
+        if (t >= 9 && t < 15) {
+            if (!fm::parse_int(tok[t], bg.iBP_Pointer_Info[i][t - 8])) return false;
+        } else if (tok[t].size() >= 60 ||
+                   fm::read_field(tok[t].data(), static_cast<int>(tok[t].size()), *reals[t < 9 ? t : t - 6]) !=
+                       fm::FieldRead::real) {
+            return false;
+        }
+    }
+    for (int k = 3; k <= 6; ++k)
+        if (bg.iBP_Pointer_Info[i][k] < 1 || bg.iBP_Pointer_Info[i][k] > cp.np) return false;
+    return true;
+}
+
+// A record a line, as the generator writes them: the lines decoded on all
+// threads a block at a time. Any other layout or any fault: the file read
+// again line after line, which names the fault.
+void read_normals() {
+    {
+        CaseFile f("NORMALS.init");
+        LineBlocks blocks(f.in);
+        const int nb = cp.nb;
+        int done = 0;
+        bool sound = true;
+        while (sound && done < nb && blocks.next()) {
+            const std::vector<std::string_view>& line = blocks.lines();
+            const int records = std::min(static_cast<int>(line.size()), nb - done);
+            int bad = 0;
+#pragma omp parallel for schedule(static) reduction(+ : bad) num_threads(threads_in_use)
+            for (int k = 0; k < records; ++k)
+                if (!normals_line(line[k], done + 1 + k)) ++bad;
+            sound = bad == 0;
+            done += records;
+        }
+        if (sound && done == nb) return;
+    }
+    read_normals_line_by_line();
 }
 
 // A range first..last of particles, empty when last < first, must lie in

@@ -11,9 +11,16 @@
 #include "state_particles.h"
 #include "state_tables.h"
 
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <initializer_list>
 #include <type_traits>
+#include <vector>
 
 namespace sol {
 
@@ -84,6 +91,83 @@ inline void size_cell_tables_for_grid(long long nct) {
     capacity.cell_rows = static_cast<std::size_t>(cells) + 1;
     retake_tables({Rows::cells}, "a grid of " + std::to_string(nct) + " cells (room for " +
                                      std::to_string(cells) + ")");
+}
+
+// Pages of tables to be made present and writable at once (whole pages
+// of the rows asked for). The tables come zero-filled from the system
+// without memory behind them: a page is first read as the shared zero page
+// and gets its own frame at its first write. When several threads write a
+// table first, their faults contend for the lock of its page table; each
+// write to a page first read as zeros also makes every processor of the
+// run drop its cached translation (an interrupt to each; on a virtual
+// machine a round trip to the host). Asked for ahead, the pages come
+// without either, the tables going to the threads whole, largest first.
+// Contents stay as they are.
+class PagesAhead {
+public:
+    template <class T>
+    void rows(T* p, long long first, long long end, bool unless_present = false) {
+#if defined(__linux__) && defined(MADV_POPULATE_WRITE)
+        if (p == nullptr || first < 0 || end <= first) return;
+        const std::uintptr_t lo = (reinterpret_cast<std::uintptr_t>(p + first) + page - 1) & ~(page - 1);
+        const std::uintptr_t hi = reinterpret_cast<std::uintptr_t>(p + end) & ~(page - 1);
+        if (hi <= lo) return;
+        unsigned char present = 0;
+        if (unless_present && ::mincore(reinterpret_cast<void*>(lo), page, &present) == 0 && (present & 1) != 0)
+            return;
+        ranges_.push_back({lo, hi});
+#else
+        (void)p, (void)first, (void)end, (void)unless_present;
+#endif
+    }
+    void take(int threads) {
+#if defined(__linux__) && defined(MADV_POPULATE_WRITE)
+        std::sort(ranges_.begin(), ranges_.end(),
+                  [](const Range& x, const Range& y) { return x.hi - x.lo > y.hi - y.lo; });
+        const int n = static_cast<int>(ranges_.size());
+#pragma omp parallel for schedule(dynamic, 1) num_threads(threads)
+        for (int k = 0; k < n; ++k)
+            ::madvise(reinterpret_cast<void*>(ranges_[k].lo), ranges_[k].hi - ranges_[k].lo, MADV_POPULATE_WRITE);
+#else
+        (void)threads;
+#endif
+        ranges_.clear();
+    }
+
+private:
+    static constexpr std::uintptr_t page = 4096;
+    struct Range {
+        std::uintptr_t lo, hi;
+    };
+    std::vector<Range> ranges_;
+};
+
+// The pages of the rows the steps use, once the case is loaded and before
+// the time loop: a table the loading has written (positions, the boundary
+// lists, ...) keeps the pages it has; one it has not touched gets the rows
+// from particle nstart (the steps never write the boundary rows below it),
+// every slot and every cell. Left to their first writes: the vorticity sums
+// (snapshot steps only; a run without one reads them as zeros) and the SPS
+// stresses of a viscous term without them.
+inline void populate_tables(int np, int nb, int nstart, int nct, bool stresses, int threads) {
+    const float* const skip[12] = {sw.vor_vz, sw.vor_wy, sw.vor_wx, sw.vor_uz, sw.vor_uy, sw.vor_vx,
+                                   sw.tau_xx, sw.tau_xy, sw.tau_xz, sw.tau_yy, sw.tau_yz, sw.tau_zz};
+    const int nskip = stresses ? 6 : 12;
+    PagesAhead ahead;
+    for_each_table([&](auto*& p, Rows r, const char*) {
+        for (int k = 0; k < nskip; ++k)
+            if (static_cast<const void*>(p) == static_cast<const void*>(skip[k])) return;
+        long long first = 0, end = 0;
+        switch (r) {
+        case Rows::particles: first = nstart, end = np + 1LL; break;
+        case Rows::slots: end = np + 8LL; break;
+        case Rows::boundary:
+        case Rows::normals: end = nb + 1LL; break;
+        case Rows::cells: end = nct + 1LL; break;
+        }
+        ahead.rows(p, first, std::min<long long>(end, static_cast<long long>(capacity.rows(r))), true);
+    });
+    ahead.take(threads);
 }
 
 // Zero-fills the whole state again at the default capacities (tests that

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <functional>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -834,6 +835,102 @@ TEST(SolverLoading, RefusesBadCaseFilesWithOneLineNamingFileAndLine) {
         for (const std::string& piece : rc.message)
             EXPECT_NE(r.err.find(piece), std::string::npos) << rc.what << ": \"" << piece << "\" not in " << r.err;
         EXPECT_FALSE(d.has("EPART")) << rc.what;
+    }
+}
+
+// IPART and NORMALS.init are read about a megabyte of lines at a time, the
+// records of a block decoded on several threads. A dam break of 13300
+// particles (IPART three blocks, NORMALS.init two) run for no time writes
+// its loaded state back: EPART is IPART itself, whatever the line ends. A
+// NORMALS.init laid out otherwise than a record a line gives the same first
+// step; faults in any block, at its edges too, are named by their line.
+TEST(SolverLoading, CaseFilesOfSeveralBlocksLoadRecordForRecord) {
+    ScratchDir base("solver-run-blocks");
+    ASSERT_EQ(run_generator(base.path(), slurp(fs::path(FM_SOURCE_DIR) / "examples/dambreak.answers")).status, 0);
+    const int np = std::stoi(indat(base, 25)), nb = std::stoi(indat(base, 26));
+    ASSERT_GT(fs::file_size(base / "IPART"), size_t(2) << 20);
+    ASSERT_GT(fs::file_size(base / "NORMALS.init"), size_t(1) << 20);
+    auto copy_of = [&](const char* name) {
+        auto d = std::make_unique<ScratchDir>(name);
+        for (auto& e : fs::directory_iterator(base.path())) fs::copy(e.path(), *d / e.path().filename().string());
+        return d;
+    };
+    auto joined = [](const std::vector<std::string>& l, const std::string& end) {
+        std::string s;
+        for (const std::string& x : l) s += x + end;
+        return s;
+    };
+    // CR LF line ends, the last line without one
+    auto crlf = [&](const fs::path& p) {
+        std::string s = joined(lines_of(p), "\r\n");
+        s.resize(s.size() - 2);
+        spit(p, s);
+    };
+
+    {
+        auto d = copy_of("solver-run-blocks-loaded");
+        set_line(*d / "INDAT", 30, "0.0");
+        crlf(*d / "IPART");
+        const RunResult r = run_in(d->path(), FM_SOLVER_EXE, "", "--threads 2");
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_TRUE(slurp(*d / "EPART") == slurp(base / "IPART")) << "EPART differs from IPART";
+    }
+
+    // One step: the file as written, then with CR LF ends, and with every
+    // record of NORMALS.init over two lines (9 values, then 9).
+    std::string first;
+    for (const char* layout : {"as written", "CR LF", "two lines a record"}) {
+        SCOPED_TRACE(layout);
+        auto d = copy_of("solver-run-blocks-step");
+        set_line(*d / "INDAT", 30, "0.0001");
+        const std::string l = layout;
+        if (l == "CR LF") crlf(*d / "NORMALS.init");
+        if (l == "two lines a record") {
+            std::vector<std::string> out;
+            for (const std::vector<std::string>& w : words_of(*d / "NORMALS.init")) {
+                ASSERT_EQ(w.size(), 18u);
+                out.emplace_back(), out.emplace_back();
+                for (int k = 0; k < 18; ++k) out[out.size() - 2 + k / 9] += " " + w[k];
+            }
+            spit(*d / "NORMALS.init", joined(out, "\n"));
+        }
+        const RunResult r = run_in(d->path(), FM_SOLVER_EXE, "", "--threads 2");
+        ASSERT_EQ(r.status, 0) << r.err;
+        const std::string epart = slurp(*d / "EPART");
+        if (first.empty()) first = epart;
+        EXPECT_TRUE(epart == first) << "EPART differs from the file as written";
+    }
+
+    // A block holds 1048576 bytes: lines 5433 (the last whole one of the
+    // first block) and 5434 (across its end), the last line of all.
+    struct Fault {
+        const char* file;
+        int line;
+        std::string expected;
+    };
+    const Fault faults[] = {{"IPART", 5433, "expected a real number in field 3 (zp"},
+                            {"IPART", 5434, "expected a real number in field 3 (zp"},
+                            {"IPART", 5435, "expected a real number in field 3 (zp"},
+                            {"IPART", np, "expected a real number in field 3 (zp"},
+                            {"NORMALS.init", 4200, "expected neighbour numbers from 1 to np"},
+                            {"NORMALS.init", nb, "expected neighbour numbers from 1 to np"}};
+    for (const Fault& f : faults) {
+        SCOPED_TRACE(std::string(f.file) + " line " + std::to_string(f.line));
+        auto d = copy_of("solver-run-blocks-fault");
+        auto l = lines_of(*d / f.file);
+        if (std::string(f.file) == "IPART") {
+            l.at(f.line - 1).replace(32, 16, "  0.5000x000E+00");
+        } else {
+            std::vector<std::string> w = words_of(*d / f.file).at(f.line - 1);
+            w.at(12) = "0";
+            l.at(f.line - 1) = joined(w, " ");
+        }
+        spit(*d / f.file, joined(l, "\n"));
+        const RunResult r = run_in(d->path(), FM_SOLVER_EXE, "", "--threads 2");
+        EXPECT_EQ(r.status, 1);
+        const std::string head = std::string(f.file) + ": line " + std::to_string(f.line) + ": " + f.expected;
+        EXPECT_EQ(r.err.rfind(head, 0), 0u) << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
     }
 }
 
