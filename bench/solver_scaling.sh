@@ -10,6 +10,10 @@
 # says whether it stays within 20 %. (The larger cases have more neighbours
 # per particle, fewer of them near the surface and the walls: about 108 at
 # 20k, 132 at 2M, so the cost per pair is the measure of the algorithm.)
+# The last column is the cost of the steps after the first alone (steady
+# steps: the first may pay for caches the loading left cold; the solver
+# takes the pages of its tables before the time loop), and the script says
+# whether that stays within 20 % too.
 #
 # Usage: solver_scaling.sh <build dir> [threads] [reps] [spacings...]
 #   default: 1 thread, 3 reps, spacings 0.0165 0.01 0.0064 0.0045 0.00355 (m)
@@ -58,14 +62,15 @@ for r in $(seq 1 "$reps"); do
       $1 == "pair" && $2 == "sweep" { sweep = $3 }
       $1 == "time" && $2 == "loop" { loop = $3 }
       / sweeps; / { sweeps = $1; pairs = $3 }
-      END { printf "%s %d %d %.6f %.6f %d %d\n", s, np, steps, loop, sweep, sweeps, pairs }' \
+      /the first step took/ { later = $(NF - 2) }
+      END { printf "%s %d %d %.6f %.6f %d %d %.1f\n", s, np, steps, loop, sweep, sweeps, pairs, later }' \
       "$d/console.log" >> "$results"
   done
 done
 
 echo "dam break at several spacings, $threads thread(s), best of $reps runs; time loop only"
-printf "%9s %9s %6s %10s %10s %10s %9s %9s %11s\n" spacing particles steps "ns/p-step" "sweep" "rest" "ns/pair" \
-  "neighb." "p-steps/s"
+printf "%9s %9s %6s %10s %10s %10s %9s %9s %11s %11s\n" spacing particles steps "ns/p-step" "sweep" "rest" "ns/pair" \
+  "neighb." "p-steps/s" "later steps"
 awk '
   { k = $1; t = $4 / ($2 * $3)
     if (!(k in best) || t < best[k]) { best[k] = t; line[k] = $0 }
@@ -78,17 +83,22 @@ awk '
     lo = 0; hi = 0
     for (a = 1; a <= n; ++a) {
       split(line[keys[a]], f, " ")
-      np = f[2]; st = f[3]; loop = f[4]; sw = f[5]; sweeps = f[6]; pairs = f[7]
+      np = f[2]; st = f[3]; loop = f[4]; sw = f[5]; sweeps = f[6]; pairs = f[7]; later = f[8]
       c = 1e9 * loop / (np * st); cs = 1e9 * sw / (np * st)
-      printf "%9s %9d %6d %10.1f %10.1f %10.1f %9.2f %9.1f %11.0f\n", keys[a], np, st, c, cs, c - cs,
-             1e9 * loop / (sweeps * pairs), 2 * pairs / np, np * st / loop
+      printf "%9s %9d %6d %10.1f %10.1f %10.1f %9.2f %9.1f %11.0f %11.1f\n", keys[a], np, st, c, cs, c - cs,
+             1e9 * loop / (sweeps * pairs), 2 * pairs / np, np * st / loop, later
       if (lo == 0 || c < lo) lo = c
       if (c > hi) hi = c
+      if (llo == 0 || later < llo) llo = later
+      if (later > lhi) lhi = later
       cp = 1e9 * loop / (sweeps * pairs)
       if (plo == 0 || cp < plo) plo = cp
       if (cp > phi) phi = cp
     }
     printf "largest / smallest cost per particle-step: %.3f (%s 1.20)\n", hi / lo, hi / lo <= 1.2 ? "within" : "NOT within"
+    if (llo > 0)
+      printf "the same over the steps after the first (steady steps): %.3f (%s 1.20)\n", lhi / llo,
+             lhi / llo <= 1.2 ? "within" : "NOT within"
     printf "largest / smallest cost per interacting pair: %.3f (%s 1.20)\n", phi / plo, phi / plo <= 1.2 ? "within" : "NOT within"
   }' "$results"
 sed 's/^/  run: /' "$results"

@@ -371,6 +371,7 @@ int main(int argc, char** argv) {
     const float bdr_t1 = cpu_seconds();
     const auto loop_begin = phase_clock::now();
     const int itime_begin = dr.itime;
+    phase_clock::time_point first_step_end = loop_begin;
     if (par::root()) progress.start(dr.time, cp.tmax, cp.np);
 
     std::string fault;
@@ -433,6 +434,7 @@ int main(int argc, char** argv) {
         // The state between two steps is what a restart point holds.
         if (grab && restart_points) restart_point(snapshot_name("RESTART_", dr.ngrab));
         par::after_step(dr.itime);
+        if (dr.itime == itime_begin + 1) first_step_end = phase_clock::now();
     }
     progress.clear();
     const auto loop_end = phase_clock::now();
@@ -469,7 +471,8 @@ int main(int argc, char** argv) {
     if (phase_times.on)
         print_phase_times(o, loop_seconds, dr.itime - itime_begin, cp.np, threads_in_use, wait_policy().c_str(),
                           std::chrono::duration<double>(loop_begin - run_begin).count(),
-                          std::chrono::duration<double>(phase_clock::now() - loop_end).count());
+                          std::chrono::duration<double>(phase_clock::now() - loop_end).count(),
+                          std::chrono::duration<double>(first_step_end - loop_begin).count());
     fm::put_line(o, "End ");
     const float time_end = cpu_seconds();
     fm::put_line(o, "time_begin", time_begin, "seconds");

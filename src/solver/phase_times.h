@@ -108,7 +108,7 @@ inline long long count_interacting_pairs() {
 // The table of phases: seconds, share of the time loop, and per step and
 // particle; the rest of the loop (console, fault checks) last.
 inline void print_phase_times(std::FILE* o, double loop_seconds, long long steps, long long particles, int threads,
-                              const char* wait_policy, double before_loop, double after_loop) {
+                              const char* wait_policy, double before_loop, double after_loop, double first_step) {
     const long long sweeps = phase_times.calls[ph_sweep];
     const double per = steps > 0 && particles > 0 ? 1e9 / (static_cast<double>(steps) * particles) : 0.0;
     std::fprintf(o, " Wall time of the time loop by part (%lld steps, %lld particles, %d threads, waits %s):\n",
@@ -133,6 +133,9 @@ inline void print_phase_times(std::FILE* o, double loop_seconds, long long steps
                      sweeps, pairs, particles > 0 ? 2.0 * pairs / particles : 0.0, pairs > 0 ? sweep_ns : 0.0,
                      pairs > 0 ? loop_ns : 0.0);
     }
+    if (steps >= 2 && particles > 0)
+        std::fprintf(o, "   the first step took %.4f s; the %lld after it %.2f ns per particle-step\n", first_step,
+                     steps - 1, 1e9 * (loop_seconds - first_step) / (static_cast<double>(steps - 1) * particles));
     std::fprintf(o, "   outside the time loop: %.4f s before it (the case read, the first lists, the opening outputs), "
                     "%.4f s after it (the final state)\n",
                  before_loop, after_loop);

@@ -131,7 +131,8 @@ TEST(SolverThreads, SeveralThreadsChooseTheirWaitsUnlessTheUserDid) {
         bool named = false;
         for (const std::string& w : c.waits) named = named || r.out.find(w) != std::string::npos;
         EXPECT_TRUE(named) << r.out;
-        for (const char* part : {"limits check", "cell lists", "pair sweep", "integration", "rest", "time loop"})
+        for (const char* part : {"limits check", "cell lists", "pair sweep", "integration", "rest", "time loop",
+                                 "the first step took", "outside the time loop:"})
             EXPECT_NE(r.out.find("   " + std::string(part) + " "), std::string::npos) << part;
         // on several threads, how the walk's threads spent their time
         const bool one = c.args.find("--threads 1 ") != std::string::npos;
