@@ -62,7 +62,7 @@ for r in $(seq 1 "$reps"); do
       $1 == "pair" && $2 == "sweep" { sweep = $3 }
       $1 == "time" && $2 == "loop" { loop = $3 }
       / sweeps; / { sweeps = $1; pairs = $3 }
-      /the first step took/ { later = $(NF - 2) }
+      /the first step took/ { later = $(NF - 3) }
       END { printf "%s %d %d %.6f %.6f %d %d %.1f\n", s, np, steps, loop, sweep, sweeps, pairs, later }' \
       "$d/console.log" >> "$results"
   done
