@@ -1116,30 +1116,6 @@ void setup_sweep(const Extras& x) {
     sw.tau_xx[0] = sw.tau_xy[0] = sw.tau_xz[0] = sw.tau_yy[0] = sw.tau_yz[0] = sw.tau_zz[0] = 0.0f;
 }
 
-// Sums a[0..ng) of the slots of share ss, each slot's as one row of 16 in R
-// at its particle (a whole cache line: threads never share one); slots of
-// particles below n0 have none.
-inline void scatter_rows(float* const* a, int ng, Share ss, const int* id, int n0, float* R) {
-    int k = ss.lo;
-#if defined(__AVX512F__)
-    for (; k + 16 <= ss.hi; k += 16) {
-        __m512 v[16];
-        for (int j = 0; j < 16; ++j) v[j] = j < ng ? _mm512_loadu_ps(a[j] + k) : _mm512_setzero_ps();
-        transpose16(v);
-        for (int m = 0; m < 16; ++m) {
-            const int i = id[k + m];
-            if (i >= n0) _mm512_store_ps(R + 16 * static_cast<size_t>(i), v[m]);
-        }
-    }
-#endif
-    for (; k < ss.hi; ++k) {
-        const int i = id[k];
-        if (i < n0) continue;
-        float* r = R + 16 * static_cast<size_t>(i);
-        for (int j = 0; j < ng; ++j) r[j] = a[j][k];
-    }
-}
-
 // The rows of the particles of share ps into the sums a[0..ng) in particle
 // order; particles without a slot get zero.
 inline void rows_to_sums(float* const* a, int ng, Share ps, const int* slot_of, const float* R) {
@@ -1172,11 +1148,13 @@ inline void lines_to_rows(Share ss, const int* id, int n0, float* R) {
 
 // After the walk, in one parallel region: the sums by slot put back in
 // particle order (particles without a slot, and boundary particles below
-// nstart, get zero), 16 sums at a time through rows of the slot records
-// (free after the walk): each thread writes the rows of its share of the
-// slots, then after a barrier reads those of its share of the particles;
-// then the rates handed over. The slots' lines of sums go first; the
-// particle-order sums they become take their memory.
+// nstart, get zero) through the slot records (free after the walk). The
+// slots' lines of sixteen sums: each thread writes those of its share of
+// the slots as rows at their particles, then after a barrier reads the rows
+// of its share of the particles (the particle-order sums take the lines'
+// memory). The other sums: each thread copies its share of their slot-order
+// runs aside, then after a barrier gathers those of its particles. Then the
+// rates handed over.
 void sums_to_particles(const Extras& x) {
     const int n0 = cp.nstart, np = cp.np, n = cc.n;
     const float eps = cp.eps;
@@ -1196,12 +1174,23 @@ void sums_to_particles(const Extras& x) {
         lines_to_rows(ss, id, n0, R);
 #pragma omp barrier
         rows_to_sums(lines, 16, ps, slot_of, R);
-        for (int g = 0; g < nsum; g += 16) {
-            const int ng = nsum - g < 16 ? nsum - g : 16;
+        if (nsum > 0) {
+            // the other sums: their slot-order runs copied aside into the
+            // records, then gathered by particle
 #pragma omp barrier
-            scatter_rows(sums + g, ng, ss, id, n0, R);
+            for (int g = 0; g < nsum; ++g)
+                if (ss.hi > ss.lo)
+                    std::memcpy(R + static_cast<size_t>(g) * (n + 1) + ss.lo, sums[g] + ss.lo,
+                                sizeof(float) * static_cast<size_t>(ss.hi - ss.lo));
 #pragma omp barrier
-            rows_to_sums(sums + g, ng, ps, slot_of, R);
+            for (int g = 0; g < nsum; ++g) {
+                float* const a = sums[g];
+                const float* const from = R + static_cast<size_t>(g) * (n + 1);
+                for (int i = ps.lo; i < ps.hi; ++i) {
+                    const int s = slot_of[i];
+                    a[i] = s >= 0 ? from[s] : 0.0f;
+                }
+            }
         }
         const int lo = ps.lo > n0 ? ps.lo : n0;
 #pragma omp simd
