@@ -59,7 +59,9 @@ constexpr const char* waits_chosen_env = "FLUXMARE_WAITS";
 
 #if defined(FM_WAIT_POLICY_REEXEC)
 // Of the processors this process may run on, those idle for at least half
-// of a 50 ms sample (/proc/stat); -1 if that cannot be read.
+// of a 20 ms sample (/proc/stat, which counts in 10 ms ticks: an idle or a
+// busy processor advances its count by at least one in that time); -1 if
+// that cannot be read.
 inline int idle_processors() {
     cpu_set_t mine;
     if (::sched_getaffinity(0, sizeof mine, &mine) != 0) return -1;
@@ -89,7 +91,7 @@ inline int idle_processors() {
         return true;
     };
     if (!read(a)) return -1;
-    const struct timespec pause = {0, 50000000};
+    const struct timespec pause = {0, 20000000};
     ::nanosleep(&pause, nullptr);
     if (!read(b)) return -1;
     int idle = 0;
