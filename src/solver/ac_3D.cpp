@@ -982,17 +982,51 @@ struct alignas(64) ThreadCounts {
 };
 ThreadCounts thread_counts[max_counting_threads];
 
+// The fields of particle i into slot s.
+inline void copy_to_slot(int i, int s, bool tensile, bool stresses) {
+    cc.x[s] = pa.xp[i];
+    cc.y[s] = pa.yp[i];
+    cc.z[s] = pa.zp[i];
+    SlotFields& f = cc.fields[s];
+    f.u = pa.up[i];
+    f.v = pa.vp[i];
+    f.w = pa.wp[i];
+    f.rho = pa.rhop[i];
+    f.pr = sw.pr[i];
+    f.rt = tensile ? tensile_share(pa.p[i], sw.pr[i]) : 0.0f;
+    f.cs = pa.cs[i];
+    f.pm = pa.pm[i];
+    f.vol = sw.pVol[i];
+    if (stresses) {
+        f.txx = sw.tau_xx[i];
+        f.txy = sw.tau_xy[i];
+        f.txz = sw.tau_xz[i];
+        f.tyy = sw.tau_yy[i];
+        f.tyz = sw.tau_yz[i];
+        f.tzz = sw.tau_zz[i];
+    } else {
+        f.txx = f.txy = f.txz = f.tyy = f.tyz = f.tzz = 0.0f;
+    }
+    f.unused = 0.0f;
+}
+
 // Everything the walk needs, in one parallel region: the per-particle
 // quantities of the sweep (the sums it does not form this time set to
 // zero); the first slot of each cell (each thread counts the slots of its
 // share of the cells, which go after those of the threads before it); the
-// cell-ordered copy of the listed particles and their fields (each thread
-// the cells that begin in its share of the slots), the slot of each
-// particle, and the sums by slot set to zero.
+// cell-ordered copy of the listed particles (each thread the cells that
+// begin in its share of the slots), the slot of each particle, the sums by
+// slot set to zero, and the fields of the slots (gathered by slot, or in
+// large cases stored from each thread's share of the particles).
 void setup_sweep(const Extras& x) {
     const int n0 = cp.nstart, np = cp.np, nct = gr.nct;
     const float rho0 = cp.rho0, cs0 = cp.cs0;
     const bool stresses = viscosity_stresses, tensile = x.tensile;
+    // from this many particles their fields are copied in particle order
+    // (measured on one thread: the setup of 1.7M particles took half the
+    // time of a gather by slot, of 315k 10-30 % less, of 88k more)
+    constexpr int by_particle_from = 1 << 17;
+    const bool by_particle = np >= by_particle_from;
     int* const slot_of = cc.slot_of;
 #pragma omp parallel num_threads(counting_threads())
     {
@@ -1043,56 +1077,40 @@ void setup_sweep(const Extras& x) {
         const int* const cst = cc.cstart;
         const int cb = static_cast<int>(std::lower_bound(cst, cst + nct, ss.lo) - cst) + 1;
         const int ce = static_cast<int>(std::lower_bound(cst, cst + nct, ss.hi) - cst) + 1;
-        // the particles of these slots, then their fields (the loads of a
-        // particle some slots ahead asked for early: at millions of
-        // particles they come from memory)
+        // the particles of these slots; the slot of each particle from
+        // nstart on
         const int s_lo = cst[cb - 1], s_hi = cst[ce - 1];
         for (int c = cb; c < ce; ++c) {
             int s = cst[c - 1];
             for (int l = 1; l <= 2; ++l) {
                 const int n = gr.nc[l][c];
                 const int* il = gr.ilist[l] + gr.ibeg[l][c];
-                for (int q = 0; q < n; ++q) cc.id[s++] = il[q];
+                for (int q = 0; q < n; ++q, ++s) {
+                    const int i = il[q];
+                    cc.id[s] = i;
+                    if (i >= n0) slot_of[i] = s;
+                }
             }
         }
+        // the fields gathered by slot (the loads of a particle some slots
+        // ahead asked for early): of every particle in a case small enough
+        // for its fields to stay in cache, else of the boundary particles
+        // below nstart only
+        const int gather_below = by_particle ? n0 : np + 1;
         constexpr int ahead = 12;
         for (int s = s_lo; s < s_hi; ++s) {
+            const int i = cc.id[s];
+            if (i >= gather_below) continue;
             if (s + ahead < s_hi) {
                 const int j = cc.id[s + ahead];
                 for (const float* a : {pa.xp, pa.yp, pa.zp, pa.up, pa.vp, pa.wp, pa.rhop, pa.cs, pa.pm, sw.pr, sw.pVol})
                     __builtin_prefetch(a + j);
-                __builtin_prefetch(slot_of + j, 1);
                 if (tensile) __builtin_prefetch(pa.p + j);
                 if (stresses)
                     for (const float* a : {sw.tau_xx, sw.tau_xy, sw.tau_xz, sw.tau_yy, sw.tau_yz, sw.tau_zz})
                         __builtin_prefetch(a + j);
             }
-            const int i = cc.id[s];
-            cc.x[s] = pa.xp[i];
-            cc.y[s] = pa.yp[i];
-            cc.z[s] = pa.zp[i];
-            if (i >= n0) slot_of[i] = s;
-            SlotFields& f = cc.fields[s];
-            f.u = pa.up[i];
-            f.v = pa.vp[i];
-            f.w = pa.wp[i];
-            f.rho = pa.rhop[i];
-            f.pr = sw.pr[i];
-            f.rt = tensile ? tensile_share(pa.p[i], sw.pr[i]) : 0.0f;
-            f.cs = pa.cs[i];
-            f.pm = pa.pm[i];
-            f.vol = sw.pVol[i];
-            if (stresses) {
-                f.txx = sw.tau_xx[i];
-                f.txy = sw.tau_xy[i];
-                f.txz = sw.tau_xz[i];
-                f.tyy = sw.tau_yy[i];
-                f.tyz = sw.tau_yz[i];
-                f.tzz = sw.tau_zz[i];
-            } else {
-                f.txx = f.txy = f.txz = f.tyy = f.tyz = f.tzz = 0.0f;
-            }
-            f.unused = 0.0f;
+            copy_to_slot(i, s, tensile, stresses);
         }
         if (s_hi > s_lo) {
             std::memset(static_cast<void*>(sw.rows + s_lo), 0, sizeof(SlotSums) * static_cast<size_t>(s_hi - s_lo));
@@ -1106,6 +1124,16 @@ void setup_sweep(const Extras& x) {
             cc.x[total] = cc.y[total] = cc.z[total] = 0.0f;
             cc.fields[total] = SlotFields{};
             cc.fields[total].rho = rho0;
+        }
+        if (by_particle) {
+            // the fields of the other particles, read in particle order and
+            // stored into their slots (a gather by slot would fetch from
+            // memory a line of each field for every few particles)
+#pragma omp barrier
+            for (int i = lo; i < hi; ++i) {
+                const int s = slot_of[i];
+                if (s >= 0) copy_to_slot(i, s, tensile, stresses);
+            }
         }
     }
     // particle 0 fills the unused lanes of the boundary pair loops
