@@ -1024,8 +1024,12 @@ void setup_sweep(const Extras& x) {
     const bool stresses = viscosity_stresses, tensile = x.tensile;
     // from this many particles their fields are copied in particle order
     // (measured on one thread: the setup of 1.7M particles took half the
-    // time of a gather by slot, of 315k 10-30 % less, of 88k more)
-    constexpr int by_particle_from = 1 << 17;
+    // time of a gather by slot, of 315k 10-30 % less, of 88k more; a test
+    // build sets it lower to check that copy on a small cloud)
+#ifndef FM_FIELDS_BY_PARTICLE_FROM
+#define FM_FIELDS_BY_PARTICLE_FROM (1 << 17)
+#endif
+    constexpr int by_particle_from = FM_FIELDS_BY_PARTICLE_FROM;
     const bool by_particle = np >= by_particle_from;
     int* const slot_of = cc.slot_of;
 #pragma omp parallel num_threads(counting_threads())
