@@ -38,7 +38,6 @@
 #include "dynamic_boundary.h"
 #include "extensions.h"
 #include "mirrored_walls.h"
-#include "pair_fields.h"
 #include "parallel.h"
 #include "phase_times.h"
 #include "state.h"
@@ -369,7 +368,8 @@ template <bool tensile, bool grads, bool diffusion, bool av>
     constexpr int nk = grads ? 17 : 8;
     v16f acc[17];
     for (int k = 0; k < 17; ++k) acc[k] = v16f{};
-    float vmax = S.vmax;
+    alignas(64) float vm[lanes];  // the largest vr by lane
+    for (int t = 0; t < lanes; ++t) vm[t] = S.vmax;
     for (int t0 = 0; t0 < m; t0 += lanes) {
         fetch_fields(B, t0, C);
         if (t0 + lanes < m) prefetch_fields(B, t0 + lanes);
@@ -381,7 +381,7 @@ template <bool tensile, bool grads, bool diffusion, bool av>
         const float *Bdx = B.dx + t0, *Bdy = B.dy + t0, *Bdz = B.dz + t0, *Brr2 = B.rr2 + t0;
         float(*Jj)[lanes] = C.j;
         float(*Ji)[lanes] = C.i;
-#pragma omp simd reduction(max : vmax)
+#pragma omp simd
         for (int t = 0; t < lanes; ++t) {
             PairQ q;
             q.i = i;
@@ -405,7 +405,7 @@ template <bool tensile, bool grads, bool diffusion, bool av>
             q.cbar = (I.cs + Fcs[t]) * 0.5f;
             q.dot = q.dx * q.du + q.dy * q.dv + q.dz * q.dw;
             const float vr = q.dot / (q.rr2 + eta2);
-            vmax = vr > vmax ? vr : vmax;
+            vm[t] = vr > vm[t] ? vr : vm[t];
             q.dvfr = q.du * q.frx + q.dv * q.fry + q.dw * q.frz;
             float pcorr = I.pr + Fpr[t];
             if constexpr (tensile) {
@@ -492,6 +492,8 @@ template <bool tensile, bool grads, bool diffusion, bool av>
         const int c = n - t0 < lanes ? n - t0 : lanes;
         shares_to_rows<grads>(B, C, t0, c);
     }
+    float vmax = S.vmax;
+    for (int t = 0; t < lanes; ++t) vmax = vm[t] > vmax ? vm[t] : vmax;
     S.vmax = vmax;
     // i's sums
     ISums& s = S.s;
@@ -578,9 +580,14 @@ template <bool tensile>
     const bool av = xc.art_visc && cp.i_BC_kind == 2;  // dynamic boundaries only
     BShares& J = S.bs;
     float vmax = S.vmax;
+    const SlotFields* const F = cc.fields;
+    // the fields of both particles from their slots' records (in cache),
+    // the boundary model's own tables by particle number
 #pragma omp simd reduction(max : vmax)
     for (int t = 0; t < m; ++t) {
         const int a = B.a[t], b = B.b[t];
+        const SlotFields& fa = F[B.sa[t]];
+        const SlotFields& fb = F[B.sb[t]];
         PairQ q;
         q.i = a;
         q.j = b;
@@ -589,32 +596,40 @@ template <bool tensile>
         q.dy = B.dy[t];
         q.dz = B.dz[t];
         q.rr2 = B.rr2[t];
-        q.du = pa.up[a] - pa.up[b];
-        q.dv = pa.vp[a] - pa.vp[b];
-        q.dw = pa.wp[a] - pa.wp[b];
+        q.du = fa.u - fb.u;
+        q.dv = fa.v - fb.v;
+        q.dw = fa.w - fb.w;
         const KernelValue kv = kernel_3D(q.dx, q.dy, q.dz, q.rr2, 1);
         q.Wab = kv.W;
         q.frx = kv.frx;
         q.fry = kv.fry;
         q.frz = kv.frz;
-        const float rsum = pa.rhop[a] + pa.rhop[b];
+        const float rsum = fa.rho + fb.rho;
         q.rhobar = rsum * 0.5f;
         q.rhoinv = 2.0f / rsum;
-        q.cbar = (pa.cs[a] + pa.cs[b]) * 0.5f;
+        q.cbar = (fa.cs + fb.cs) * 0.5f;
         q.dot = q.dx * q.du + q.dy * q.dv + q.dz * q.dw;
         const float vr = q.dot / (q.rr2 + eta2);
         vmax = vr > vmax ? vr : vmax;
         q.dvfr = q.du * q.frx + q.dv * q.fry + q.dw * q.frz;
-        float pcorr = sw.pr[a] + sw.pr[b];
+        float pcorr = fa.pr + fb.pr;
         if constexpr (tensile) {
             const float tt = q.Wab * wdx;
             const float t2 = tt * tt;
-            pcorr += (tensile_share(pa.p[a], sw.pr[a]) + tensile_share(pa.p[b], sw.pr[b])) *
-                     (t2 * t2);
+            pcorr += (fa.rt + fb.rt) * (t2 * t2);
         }
         if (av) pcorr += artificial_viscosity_pair(vr, q.cbar, q.rhoinv, xc);
         q.pcorr = pcorr;
-        pair_fields(q);
+        q.pmi = fa.pm;
+        q.pmj = fb.pm;
+        if (viscosity_stresses) {
+            q.txx = fa.txx + fb.txx;
+            q.txy = fa.txy + fb.txy;
+            q.txz = fa.txz + fb.txz;
+            q.tyy = fa.tyy + fb.tyy;
+            q.tyz = fa.tyz + fb.tyz;
+            q.tzz = fa.tzz + fb.tzz;
+        }
         const BoundaryPair r = celij_BC_3D(q);
         J.ax[t] = r.ax;
         J.ay[t] = r.ay;
@@ -725,55 +740,64 @@ inline void pair_candidates(const IParticle& I, int b, int e, float fourh2, Scra
         const __m512i nb16 = _mm512_set1_epi32(nb), i16 = _mm512_set1_epi32(i);
         const __m512i si16 = _mm512_set1_epi32(si);
         const __m512i iota = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
-        // the pairs of mask k onto the boundary buffer, a the fluid particle, b the boundary one
-        auto push_boundary = [&fb](__mmask16 k, __m512i a, __m512i b, __m512i sa, __m512i sb, __m512 dx,
-                                   __m512 dy, __m512 dz, __m512 rr2) {
-            if (!k) return;
-            const int n = fb.n;
-            _mm512_storeu_si512(fb.a + n, _mm512_maskz_compress_epi32(k, a));
-            _mm512_storeu_si512(fb.b + n, _mm512_maskz_compress_epi32(k, b));
-            _mm512_storeu_si512(fb.sa + n, _mm512_maskz_compress_epi32(k, sa));
-            _mm512_storeu_si512(fb.sb + n, _mm512_maskz_compress_epi32(k, sb));
-            _mm512_storeu_ps(fb.dx + n, _mm512_maskz_compress_ps(k, dx));
-            _mm512_storeu_ps(fb.dy + n, _mm512_maskz_compress_ps(k, dy));
-            _mm512_storeu_ps(fb.dz + n, _mm512_maskz_compress_ps(k, dz));
-            _mm512_storeu_ps(fb.rr2 + n, _mm512_maskz_compress_ps(k, rr2));
-            fb.n = n + __builtin_popcount(k);
-        };
-        for (int s = b; s < e; s += 16) {
+        // The loop below runs in blocks that cannot fill a buffer, with the
+        // counts in registers and no call inside; the buffers are emptied
+        // between blocks, exactly where a full one would be.
+        for (int s = b; s < e;) {
             if (ff.n > cap - 16) flush_fluid<tensile, grads>(I, S, x);
             if (fb.n > cap - 16) flush_boundary<tensile>(S, x);
-            const int left = e - s;
-            const __mmask16 m = left >= 16 ? __mmask16(0xFFFF) : __mmask16((1u << left) - 1u);
-            const __m512 xs = _mm512_maskz_loadu_ps(m, X + s);
-            const __m512 ys = _mm512_maskz_loadu_ps(m, Y + s);
-            const __m512 zs = _mm512_maskz_loadu_ps(m, Z + s);
-            const __m512 dx = i_fluid ? _mm512_sub_ps(xi16, xs) : _mm512_sub_ps(xs, xi16);
-            const __m512 dy = i_fluid ? _mm512_sub_ps(yi16, ys) : _mm512_sub_ps(ys, yi16);
-            const __m512 dz = i_fluid ? _mm512_sub_ps(zi16, zs) : _mm512_sub_ps(zs, zi16);
-            const __m512 rr2 = _mm512_add_ps(_mm512_add_ps(_mm512_mul_ps(dx, dx), _mm512_mul_ps(dy, dy)),
-                                             _mm512_mul_ps(dz, dz));
-            const __mmask16 ok = _mm512_mask_cmp_ps_mask(m, rr2, lo, _CMP_GT_OQ) &
-                                 _mm512_cmp_ps_mask(rr2, hi, _CMP_LT_OQ);
-            if (!ok) continue;
-            const __m512i js = _mm512_maskz_loadu_epi32(ok, ID + s);
-            const __mmask16 jf = _mm512_mask_cmpgt_epi32_mask(ok, js, nb16);
-            const __m512i ss = _mm512_add_epi32(_mm512_set1_epi32(s), iota);
-            if constexpr (i_fluid) {
-                if (jf) {
-                    const int k = ff.n;
-                    _mm512_storeu_si512(ff.b + k, _mm512_maskz_compress_epi32(jf, js));
-                    _mm512_storeu_si512(ff.sb + k, _mm512_maskz_compress_epi32(jf, ss));
-                    _mm512_storeu_ps(ff.dx + k, _mm512_maskz_compress_ps(jf, dx));
-                    _mm512_storeu_ps(ff.dy + k, _mm512_maskz_compress_ps(jf, dy));
-                    _mm512_storeu_ps(ff.dz + k, _mm512_maskz_compress_ps(jf, dz));
-                    _mm512_storeu_ps(ff.rr2 + k, _mm512_maskz_compress_ps(jf, rr2));
-                    ff.n = k + __builtin_popcount(jf);
+            int nf = ff.n, nbd = fb.n;
+            const int room = (cap - 16 - (nf > nbd ? nf : nbd)) / 16 + 1;  // iterations without a flush
+            const int stop = e - s > 16 * room ? s + 16 * room : e;
+            for (; s < stop; s += 16) {
+                const int left = e - s;
+                const __mmask16 m = left >= 16 ? __mmask16(0xFFFF) : __mmask16((1u << left) - 1u);
+                const __m512 xs = _mm512_maskz_loadu_ps(m, X + s);
+                const __m512 ys = _mm512_maskz_loadu_ps(m, Y + s);
+                const __m512 zs = _mm512_maskz_loadu_ps(m, Z + s);
+                const __m512 dx = i_fluid ? _mm512_sub_ps(xi16, xs) : _mm512_sub_ps(xs, xi16);
+                const __m512 dy = i_fluid ? _mm512_sub_ps(yi16, ys) : _mm512_sub_ps(ys, yi16);
+                const __m512 dz = i_fluid ? _mm512_sub_ps(zi16, zs) : _mm512_sub_ps(zs, zi16);
+                const __m512 rr2 = _mm512_add_ps(_mm512_add_ps(_mm512_mul_ps(dx, dx), _mm512_mul_ps(dy, dy)),
+                                                 _mm512_mul_ps(dz, dz));
+                const __mmask16 ok = _mm512_mask_cmp_ps_mask(m, rr2, lo, _CMP_GT_OQ) &
+                                     _mm512_cmp_ps_mask(rr2, hi, _CMP_LT_OQ);
+                if (!ok) continue;
+                const __m512i js = _mm512_maskz_loadu_epi32(ok, ID + s);
+                const __mmask16 jf = _mm512_mask_cmpgt_epi32_mask(ok, js, nb16);
+                const __m512i ss = _mm512_add_epi32(_mm512_set1_epi32(s), iota);
+                // the pairs of mask k onto the boundary buffer, a the fluid particle, b the boundary one
+                auto push_boundary = [&fb, &nbd](__mmask16 k, __m512i a, __m512i b, __m512i sa, __m512i sb,
+                                                 __m512 dx, __m512 dy, __m512 dz, __m512 rr2) {
+                    if (!k) return;
+                    const int n = nbd;
+                    _mm512_storeu_si512(fb.a + n, _mm512_maskz_compress_epi32(k, a));
+                    _mm512_storeu_si512(fb.b + n, _mm512_maskz_compress_epi32(k, b));
+                    _mm512_storeu_si512(fb.sa + n, _mm512_maskz_compress_epi32(k, sa));
+                    _mm512_storeu_si512(fb.sb + n, _mm512_maskz_compress_epi32(k, sb));
+                    _mm512_storeu_ps(fb.dx + n, _mm512_maskz_compress_ps(k, dx));
+                    _mm512_storeu_ps(fb.dy + n, _mm512_maskz_compress_ps(k, dy));
+                    _mm512_storeu_ps(fb.dz + n, _mm512_maskz_compress_ps(k, dz));
+                    _mm512_storeu_ps(fb.rr2 + n, _mm512_maskz_compress_ps(k, rr2));
+                    nbd = n + __builtin_popcount(k);
+                };
+                if constexpr (i_fluid) {
+                    if (jf) {
+                        const int k = nf;
+                        _mm512_storeu_si512(ff.b + k, _mm512_maskz_compress_epi32(jf, js));
+                        _mm512_storeu_si512(ff.sb + k, _mm512_maskz_compress_epi32(jf, ss));
+                        _mm512_storeu_ps(ff.dx + k, _mm512_maskz_compress_ps(jf, dx));
+                        _mm512_storeu_ps(ff.dy + k, _mm512_maskz_compress_ps(jf, dy));
+                        _mm512_storeu_ps(ff.dz + k, _mm512_maskz_compress_ps(jf, dz));
+                        _mm512_storeu_ps(ff.rr2 + k, _mm512_maskz_compress_ps(jf, rr2));
+                        nf = k + __builtin_popcount(jf);
+                    }
+                    push_boundary(ok & ~jf, i16, js, si16, ss, dx, dy, dz, rr2);
+                } else {
+                    push_boundary(jf, js, i16, ss, si16, dx, dy, dz, rr2);
                 }
-                push_boundary(ok & ~jf, i16, js, si16, ss, dx, dy, dz, rr2);
-            } else {
-                push_boundary(jf, js, i16, ss, si16, dx, dy, dz, rr2);
             }
+            ff.n = nf, fb.n = nbd;
         }
         return;
     }
@@ -791,60 +815,69 @@ inline void pair_candidates(const IParticle& I, int b, int e, float fourh2, Scra
         auto puti = [](int* p, __m256i v, __m256i perm) {
             _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), _mm256_permutevar8x32_epi32(v, perm));
         };
-        // the pairs of mask k onto the boundary buffer, a the fluid particle, b the boundary one
-        auto push_boundary = [&fb, &put, &puti](unsigned k, __m256i a, __m256i b, __m256i sa, __m256i sb,
-                                                __m256 dx, __m256 dy, __m256 dz, __m256 rr2) {
-            if (!k) return;
-            const int n = fb.n;
-            const __m256i pm = compress_perm(k);
-            puti(fb.a + n, a, pm);
-            puti(fb.b + n, b, pm);
-            puti(fb.sa + n, sa, pm);
-            puti(fb.sb + n, sb, pm);
-            put(fb.dx + n, dx, pm);
-            put(fb.dy + n, dy, pm);
-            put(fb.dz + n, dz, pm);
-            put(fb.rr2 + n, rr2, pm);
-            fb.n = n + __builtin_popcount(k);
-        };
-        for (int s = b; s < e; s += 8) {
+        // in blocks that cannot fill a buffer, as above
+        for (int s = b; s < e;) {
             if (ff.n > cap - 16) flush_fluid<tensile, grads>(I, S, x);
             if (fb.n > cap - 16) flush_boundary<tensile>(S, x);
-            const int left = e - s;
-            const __m256i m = _mm256_cmpgt_epi32(_mm256_set1_epi32(left), iota);
-            const __m256 xs = _mm256_maskload_ps(X + s, m);
-            const __m256 ys = _mm256_maskload_ps(Y + s, m);
-            const __m256 zs = _mm256_maskload_ps(Z + s, m);
-            const __m256 dx = i_fluid ? _mm256_sub_ps(xi8, xs) : _mm256_sub_ps(xs, xi8);
-            const __m256 dy = i_fluid ? _mm256_sub_ps(yi8, ys) : _mm256_sub_ps(ys, yi8);
-            const __m256 dz = i_fluid ? _mm256_sub_ps(zi8, zs) : _mm256_sub_ps(zs, zi8);
-            const __m256 rr2 = _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(dx, dx), _mm256_mul_ps(dy, dy)),
-                                             _mm256_mul_ps(dz, dz));
-            const __m256 pass = _mm256_and_ps(_mm256_cmp_ps(rr2, lo, _CMP_GT_OQ), _mm256_cmp_ps(rr2, hi, _CMP_LT_OQ));
-            const unsigned ok = static_cast<unsigned>(_mm256_movemask_ps(pass)) &
-                                static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(m)));
-            if (!ok) continue;
-            const __m256i js = _mm256_maskload_epi32(ID + s, m);
-            const unsigned jfl =
-                static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpgt_epi32(js, nb8))));
-            const unsigned jf = ok & jfl;
-            const __m256i ss = _mm256_add_epi32(_mm256_set1_epi32(s), iota);
-            if constexpr (i_fluid) {
-                if (jf) {
-                    const int k = ff.n;
-                    const __m256i pm = compress_perm(jf);
-                    puti(ff.b + k, js, pm);
-                    puti(ff.sb + k, ss, pm);
-                    put(ff.dx + k, dx, pm);
-                    put(ff.dy + k, dy, pm);
-                    put(ff.dz + k, dz, pm);
-                    put(ff.rr2 + k, rr2, pm);
-                    ff.n = k + __builtin_popcount(jf);
+            int nf = ff.n, nbd = fb.n;
+            const int room = (cap - 16 - (nf > nbd ? nf : nbd)) / 8 + 1;  // iterations without a flush
+            const int stop = e - s > 8 * room ? s + 8 * room : e;
+            for (; s < stop; s += 8) {
+                const int left = e - s;
+                const __m256i m = _mm256_cmpgt_epi32(_mm256_set1_epi32(left), iota);
+                const __m256 xs = _mm256_maskload_ps(X + s, m);
+                const __m256 ys = _mm256_maskload_ps(Y + s, m);
+                const __m256 zs = _mm256_maskload_ps(Z + s, m);
+                const __m256 dx = i_fluid ? _mm256_sub_ps(xi8, xs) : _mm256_sub_ps(xs, xi8);
+                const __m256 dy = i_fluid ? _mm256_sub_ps(yi8, ys) : _mm256_sub_ps(ys, yi8);
+                const __m256 dz = i_fluid ? _mm256_sub_ps(zi8, zs) : _mm256_sub_ps(zs, zi8);
+                const __m256 rr2 = _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(dx, dx), _mm256_mul_ps(dy, dy)),
+                                                 _mm256_mul_ps(dz, dz));
+                const __m256 pass =
+                    _mm256_and_ps(_mm256_cmp_ps(rr2, lo, _CMP_GT_OQ), _mm256_cmp_ps(rr2, hi, _CMP_LT_OQ));
+                const unsigned ok = static_cast<unsigned>(_mm256_movemask_ps(pass)) &
+                                    static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(m)));
+                if (!ok) continue;
+                const __m256i js = _mm256_maskload_epi32(ID + s, m);
+                const unsigned jfl = static_cast<unsigned>(
+                    _mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpgt_epi32(js, nb8))));
+                const unsigned jf = ok & jfl;
+                const __m256i ss = _mm256_add_epi32(_mm256_set1_epi32(s), iota);
+                // the pairs of mask k onto the boundary buffer, a the fluid particle, b the boundary one
+                auto push_boundary = [&fb, &nbd, &put, &puti](unsigned k, __m256i a, __m256i b, __m256i sa,
+                                                              __m256i sb, __m256 dx, __m256 dy, __m256 dz,
+                                                              __m256 rr2) {
+                    if (!k) return;
+                    const int n = nbd;
+                    const __m256i pm = compress_perm(k);
+                    puti(fb.a + n, a, pm);
+                    puti(fb.b + n, b, pm);
+                    puti(fb.sa + n, sa, pm);
+                    puti(fb.sb + n, sb, pm);
+                    put(fb.dx + n, dx, pm);
+                    put(fb.dy + n, dy, pm);
+                    put(fb.dz + n, dz, pm);
+                    put(fb.rr2 + n, rr2, pm);
+                    nbd = n + __builtin_popcount(k);
+                };
+                if constexpr (i_fluid) {
+                    if (jf) {
+                        const int k = nf;
+                        const __m256i pm = compress_perm(jf);
+                        puti(ff.b + k, js, pm);
+                        puti(ff.sb + k, ss, pm);
+                        put(ff.dx + k, dx, pm);
+                        put(ff.dy + k, dy, pm);
+                        put(ff.dz + k, dz, pm);
+                        put(ff.rr2 + k, rr2, pm);
+                        nf = k + __builtin_popcount(jf);
+                    }
+                    push_boundary(ok & ~jfl, i8, js, si8, ss, dx, dy, dz, rr2);
+                } else {
+                    push_boundary(jf, js, i8, ss, si8, dx, dy, dz, rr2);
                 }
-                push_boundary(ok & ~jfl, i8, js, si8, ss, dx, dy, dz, rr2);
-            } else {
-                push_boundary(jf, js, i8, ss, si8, dx, dy, dz, rr2);
             }
+            ff.n = nf, fb.n = nbd;
         }
         return;
     }

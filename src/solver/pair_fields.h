@@ -1,7 +1,7 @@
 // The per-particle quantities of a PairQ that its viscous term reads (masses,
 // summed SPS stresses), taken from the tables for particles q.i and q.j: for
-// callers that evaluate one pair at a time (boundary pairs, tests). The
-// sweep fills them from its cell-ordered copies instead.
+// callers that evaluate one pair at a time (tests). The sweep fills them
+// from its cell-ordered copies instead.
 #pragma once
 
 #include "state.h"
