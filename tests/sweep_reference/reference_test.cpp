@@ -4,7 +4,9 @@
 // grid, and a y-periodic variant), the kernel, viscous term and boundary
 // model of this program called one pair at a time, sums kept in double.
 // Each rate must agree within 16 float ulps of the sum of the magnitudes
-// of its terms. The sweep must also give bit-identical rates on 1, 2, 3 and
+// of its terms (a crowded cloud under repulsive walls, whose particles have
+// more partners than the sweep's buffers hold, within the bound of a float
+// sum of that many terms). The sweep must also give bit-identical rates on 1, 2, 3 and
 // 8 threads. With the solver's kernel and viscous term, one cloud runs with
 // the extension terms of SETTINGS on: density diffusion, and under dynamic
 // boundaries the kajtar wall force.
@@ -30,8 +32,10 @@ constexpr int nb = 500, nbf = 400, np = 2600;
 const float dp = 0.012f;
 
 // A random cloud in a 0.3 x 0.2 x 0.2 box: walls (floor, two faces) as
-// boundary particles 1..nb, fluid nb+1..np.
-void random_cloud(unsigned seed, bool periodic, bool repulsive) {
+// boundary particles 1..nb, fluid nb+1..np. crowded: 320 of the fluid
+// particles packed in a ball of radius 0.8h on the floor, so that a particle
+// has more partners than the sweep's pair buffers hold at once.
+void random_cloud(unsigned seed, bool periodic, bool repulsive, bool crowded = false) {
     reset_solver_state();
     cp.i_kernel = FM_KERNEL;
     cp.h = 1.3f * dp;
@@ -94,6 +98,15 @@ void random_cloud(unsigned seed, bool periodic, bool repulsive) {
         pa.xp[n + 10] = pa.xp[n], pa.yp[n + 10] = pa.yp[n], pa.zp[n + 10] = pa.zp[n];
     }
     pa.xp[np] = pa.xp[5], pa.yp[np] = pa.yp[5], pa.zp[np] = pa.zp[5];
+    if (crowded)
+        for (int n = nb + 21; n <= nb + 340; ++n) {
+            float ex, ey, ez;
+            do {
+                ex = s(rng), ey = s(rng), ez = s(rng);
+            } while (ex * ex + ey * ey + ez * ez > 1.0f);
+            const float r = 0.8f * cp.h;
+            pa.xp[n] = 0.15f + r * ex, pa.yp[n] = 0.1f + r * ey, pa.zp[n] = 0.9f * cp.h + r * ez;
+        }
     pa.xp[1] = 0.0f, pa.yp[1] = 0.0f, pa.zp[1] = 0.0f;
     pa.xp[2] = 0.3f, pa.yp[2] = 0.2f, pa.zp[2] = 0.2f;
     cp.nbf = nbf, cp.nb = nb, cp.np = np;
@@ -118,11 +131,13 @@ const char* const qname[nq] = {"ax",   "ay",   "az",   "ar",   "aTE",  "ux",   "
                                "dwdz", "vvz",  "vwy",  "vwx",  "vuz",  "vuy",  "vvx",  "swab"};
 struct Ref {
     std::vector<double> v, m;
+    std::vector<int> terms;
     double visc_dt = 0;
-    Ref() : v(size_t(np + 1) * nq), m(size_t(np + 1) * nq) {}
+    Ref() : v(size_t(np + 1) * nq), m(size_t(np + 1) * nq), terms(size_t(np + 1) * nq) {}
     void add(int n, int q, double x) {
         v[size_t(n) * nq + q] += x;
         m[size_t(n) * nq + q] += std::fabs(x);
+        ++terms[size_t(n) * nq + q];
     }
 };
 
@@ -245,7 +260,7 @@ void sweep(int n) {
 }
 
 struct Case {
-    bool periodic, repulsive, extensions;
+    bool periodic, repulsive, extensions, crowded;
 };
 
 class SweepReference : public testing::TestWithParam<Case> {};
@@ -263,20 +278,25 @@ TEST_P(SweepReference, RatesAgreeWithTheScalarFormulasAndDoNotDependOnThreads) {
             wall_force_setting.reset();
         }
     } extensions(c.extensions, c.repulsive);
-    random_cloud(c.repulsive ? 3u : 4u, c.periodic, c.repulsive);
+    random_cloud(c.repulsive ? 3u : 4u, c.periodic, c.repulsive, c.crowded);
     sweep(1);
     ASSERT_EQ(xt.diffusion, c.extensions);
     ASSERT_EQ(xt.kajtar, c.extensions && !c.repulsive);
     const Ref R = reference(c.periodic);
 
-    // a few roundings per term (fused or not), and those of the sum
-    const double ulps = 16.0 * 1.1920929e-7;
+    // a few roundings per term (fused or not), and those of the sum; the
+    // crowded cloud's sums of hundreds of terms are held to the bound of a
+    // float sum of N terms in any order, (N - 1) u sum|x| with u = 2^-24
+    // (Higham, Accuracy and Stability of Numerical Algorithms, 2002, 4.2)
+    const double eps = 1.1920929e-7;
     int checked = 0;
     for (int n = cp.nstart; n <= np; ++n) {
         if (!pa.iflag[n]) continue;
         for (int q = 0; q < nq; ++q) {
             if (q >= 8 && q < 17 && !viscosity_gradients) continue;
             if (n <= nb && q != 3) continue;  // boundary particles: density rate only
+            const int terms = R.terms[size_t(n) * nq + q];
+            const double ulps = (16.0 + (c.crowded && terms > 1 ? 0.5 * (terms - 1) : 0.0)) * eps;
             const double want = R.v[size_t(n) * nq + q], mag = R.m[size_t(n) * nq + q];
             const double got = sweep_value(n, q);
             ASSERT_NEAR(got, want, ulps * mag + 1e-30)
@@ -292,7 +312,7 @@ TEST_P(SweepReference, RatesAgreeWithTheScalarFormulasAndDoNotDependOnThreads) {
     for (int n = 1; n <= np; ++n)
         for (int q = 0; q < nq; ++q) one.push_back(sweep_value(n, q));
     for (int t : {2, 3, 8}) {
-        random_cloud(c.repulsive ? 3u : 4u, c.periodic, c.repulsive);
+        random_cloud(c.repulsive ? 3u : 4u, c.periodic, c.repulsive, c.crowded);
         sweep(t);
         size_t k = 0;
         for (int n = 1; n <= np; ++n)
@@ -302,16 +322,21 @@ TEST_P(SweepReference, RatesAgreeWithTheScalarFormulasAndDoNotDependOnThreads) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Clouds, SweepReference,
-                         testing::Values(Case{false, FM_BC == 1, false}, Case{true, FM_BC == 1, false}
+                         testing::Values(Case{false, FM_BC == 1, false, false}, Case{true, FM_BC == 1, false, false}
+#if FM_BC == 1
+                                         ,
+                                         Case{false, true, false, true}
+#endif
 #if FM_EXTENSIONS
                                          ,
-                                         Case{false, FM_BC == 1, true}
+                                         Case{false, FM_BC == 1, true, false}
 #endif
                                          ),
                          [](const auto& info) {
                              return std::string(info.param.repulsive ? "Repulsive" : "Dynamic") +
                                     (info.param.periodic ? "PeriodicY" : "Walls") +
-                                    (info.param.extensions ? "WithExtensions" : "");
+                                    (info.param.extensions ? "WithExtensions" : "") +
+                                    (info.param.crowded ? "Crowded" : "");
                          });
 
 }  // namespace
