@@ -230,9 +230,13 @@ inline void fetch_fields(const PairBuffer& B, int t0, Chunk& C) {
 #endif
 }
 
-// The records of pairs t0 .. t0 + 15 asked for ahead of their fetch.
+// The records of pairs t0 .. t0 + 15 asked for ahead of their fetch, and
+// the partners' lines of sums ahead of their shares (to be written).
 inline void prefetch_fields(const PairBuffer& B, int t0) {
-    for (int k = 0; k < lanes; ++k) __builtin_prefetch(&cc.fields[B.sb[t0 + k]]);
+    for (int k = 0; k < lanes; ++k) {
+        __builtin_prefetch(&cc.fields[B.sb[t0 + k]]);
+        __builtin_prefetch(&sw.rows[B.sb[t0 + k]], 1);
+    }
 }
 
 // out[k] = the 16 lanes of acc[k] added in order, for k < nk <= 16: the
