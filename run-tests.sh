@@ -18,7 +18,7 @@ if [ -z "${FM_NO_SANITIZE:-}" ]; then
   san=$!
   trap 'kill -TERM "-$san" 2>/dev/null || true' EXIT
 fi
-sh scripts/build.sh
+FM_TOOLS_READY=1 sh scripts/build.sh
 (cd build && ctest --output-on-failure -j "$jobs" "$@")
 if [ -n "$san" ]; then
   rc=0

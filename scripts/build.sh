@@ -3,7 +3,8 @@
 #   sh scripts/build.sh [TARGET...]
 set -e
 cd "$(dirname "$0")/.."
-sh scripts/ensure-tools.sh
+# (run-tests.sh has run it already)
+[ -n "${FM_TOOLS_READY:-}" ] || sh scripts/ensure-tools.sh
 jobs=$(nproc 2>/dev/null || echo 2)
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
 if [ $# -gt 0 ]; then
