@@ -20,6 +20,7 @@
 #include "capacity_options.h"
 #include "extensions.h"
 #include "mirrored_walls.h"
+#include "semi_analytical_wall.h"
 #include "parallel.h"
 #include "parallel_options.h"
 #include "phase_times.h"
@@ -322,6 +323,7 @@ int main(int argc, char** argv) {
         getdata_3D();
         apply_extension_settings(cp.i_BC_kind, cp.eps);
         refuse_mirrored_walls();
+        refuse_semi_analytical_walls(par::ranks());
     });
     fm::check_console();
     populate_tables(cp.np, cp.nb, cp.nstart, gr.nct, viscosity_stresses, threads_in_use);
@@ -364,6 +366,8 @@ int main(int argc, char** argv) {
     }
     // wall_density = mirrored: the walls' ghost points
     prepare_mirrored_walls();
+    // wall_force = semi_analytical: the walls' patches and kernel tables
+    prepare_semi_analytical_walls();
     // Under MPI: the slabs, the particles each rank owns, its boundary list.
     par::decompose();
     const bool restart_points = restart_points_option.given();

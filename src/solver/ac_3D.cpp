@@ -40,6 +40,7 @@
 #include "mirrored_walls.h"
 #include "parallel.h"
 #include "phase_times.h"
+#include "semi_analytical_wall.h"
 #include "state.h"
 #include "threads.h"
 #include "units.h"
@@ -104,7 +105,7 @@ struct Chunk {
 
 // Shares of a buffer of fluid-boundary pairs, and the extras' shares.
 struct BShares {
-    alignas(64) float ax[cap], ay[cap], az[cap], ar[cap], te[cap], arb[cap];
+    alignas(64) float ax[cap], ay[cap], az[cap], ar[cap], te[cap], arb[cap], gm[cap];
     alignas(64) float vor[6][lanes];
     alignas(64) float swab[lanes], rsum[lanes];
 };
@@ -641,6 +642,7 @@ template <bool tensile>
         J.ar[t] = r.ar_a;
         J.te[t] = r.te_a;
         J.arb[t] = r.ar_b;
+        J.gm[t] = r.deficit;
     }
     S.vmax = vmax;
     // a particle may appear more than once in a buffer: one pair at a time
@@ -654,6 +656,10 @@ template <bool tensile>
         ra[3] += J.ar[t];
         ra[4] += J.te[t];
         if (B.b[t] >= ns) R[B.sb[t]].s[3] += J.arb[t];
+    }
+    if (xc.semi) {  // SETTINGS wall_force = semi_analytical
+        float* const D = swt.deficit.data();
+        for (int t = 0; t < n; ++t) D[B.a[t]] += J.gm[t];
     }
 }
 
@@ -1389,7 +1395,8 @@ void ac_3D() {
     xt.kajtar = wall_force_setting.value() == "kajtar";
     xt.kaj_K = static_cast<float>(wall_force_scale_setting.value()) * dr.g * cp.h_SWL;
     xt.one_over_h = 1.0f / cp.h;
-    xt.lj = wall_force_setting.value() == "lennard_jones";
+    // (semi_analytical keeps the Lennard-Jones force as the wall's short-range backstop)
+    xt.lj = wall_force_setting.value() == "lennard_jones" || wall_force_setting.value() == "semi_analytical";
     xt.lj_D = static_cast<float>(wall_force_lj_scale_setting.value()) * dr.g * cp.h_SWL;
     xt.lj_dx = cp.dx, xt.lj_dy = 0.5f * cp.dy, xt.lj_dz = cp.dz;
     xt.walls_every_sweep = wall_pressure_setting.value() == "extrapolated";
@@ -1425,11 +1432,13 @@ void ac_3D() {
             par::refresh_ghosts();
             setup_sweep(x);
         }
+        if (xt.semi) semi_wall_clear();
         walk_cells(x, periodic);
     }
 
     PhaseTimer t(ph_closing);
     sums_to_particles(x);
+    if (xt.semi) semi_wall_renormalise();
     // mirrored walls keep the density of their ghost points through the step
     if (xt.mirrored)
         for (int b = 1; b <= cp.nbf; ++b) pa.drhodt[b] = 0.0f;

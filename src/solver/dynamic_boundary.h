@@ -71,6 +71,7 @@ inline BoundaryPair dynamic_boundary_pair(const PairQ& q) {
     r.te_a = ((0.5f * q.pcorr) * q.dvfr + v.e) * pmb;
     r.ar_a = pmb * q.dvfr;
     r.ar_b = pa.pm[a] * q.dvfr;
+    r.deficit = 0.0f;
     return r;
 }
 

@@ -15,6 +15,13 @@
 //                               one spacing from the wall (Monaghan 1994),
 //                               along the wall normals (Monaghan & Kos 1999)
 //   wall_force_lj_scale = s     its strength D = s g h_SWL (default 5)
+//   wall_force = semi_analytical  under the repulsive-force model, in place of
+//                               its force, the wall as the surface where the
+//                               water ends: its pressure, its share of the
+//                               density rate and the kernel's renormalisation
+//                               (Kulasegaram et al. 2004; Ferrand et al. 2013),
+//                               with the lennard_jones force as a backstop;
+//                               fixed walls, one process
 //   velocity_correction = eps   the factor of the velocity correction (XSPH,
 //                               Monaghan 1989) in place of INDAT's 0.5; 0:
 //                               particles move with their own velocity
@@ -50,12 +57,15 @@ inline fm::RealSetting density_diffusion_setting{
     "removed (Antuono et al. 2012); 0 is off, 0.1 the usual value"};
 
 inline fm::WordSetting wall_force_setting{
-    "wall_force", "model", {"model", "kajtar", "lennard_jones"},
+    "wall_force", "model", {"model", "kajtar", "lennard_jones", "semi_analytical"},
     "model: the boundary model's own wall force; kajtar: with dynamic boundary particles, the "
     "conservative force of Monaghan & Kajtar (2009) between water and wall particles in addition "
     "to their pressure; lennard_jones: with the repulsive-force model, in place of its force, a "
     "force along the wall normal that derives from a potential and vanishes beyond one spacing "
-    "(Monaghan 1994)"};
+    "(Monaghan 1994); semi_analytical: with the repulsive-force model, in place of its force, the "
+    "wall as the surface where the water ends, taking part in the water's sums: its pressure, its "
+    "share of the density rate and of each kernel (Kulasegaram et al. 2004; Ferrand et al. 2013), "
+    "with the lennard_jones force kept as a short-range backstop; fixed walls and one process only"};
 inline fm::RealSetting wall_force_scale_setting{
     "wall_force_scale", 0.25, 0.0, 100.0,
     "strength of the kajtar wall force, K = wall_force_scale * g * h_SWL"};
@@ -99,7 +109,7 @@ inline void apply_extension_settings(int i_BC_kind, float& eps) {
                 std::to_string(i_BC_kind));
     };
     if (w == "kajtar" && i_BC_kind != 2) refuse("dynamic boundary particles", 2);
-    if (w == "lennard_jones" && i_BC_kind != 1) refuse("the repulsive-force model", 1);
+    if ((w == "lennard_jones" || w == "semi_analytical") && i_BC_kind != 1) refuse("the repulsive-force model", 1);
     if (wall_pressure_setting.value() == "extrapolated" && i_BC_kind != 2)
         fm::die(fm::case_settings().path() + ": line " + std::to_string(wall_pressure_setting.line()) +
                 ": key \"wall_pressure\": extrapolated needs dynamic boundary particles (i_BC_kind = 2 "
@@ -135,6 +145,7 @@ struct ExtensionConstants {
     bool gathering;       // the sweep only gathers the water's pressure at the walls
     bool mirrored;        // dynamic boundaries: wall densities from the ghost points (wall_density = mirrored)
     int mirrored_step;    // ... the step they were last taken in (dr.itime)
+    bool semi;            // repulsive-force model: the semi-analytical wall in place of its force
 };
 inline ExtensionConstants xt;
 

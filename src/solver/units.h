@@ -78,10 +78,12 @@ extern const bool viscosity_stresses;
 
 // Boundary-model pair unit: what a fluid particle a and a boundary particle
 // b receive from their pair, q taken from a (q.i = a, q.j = b): a's
-// acceleration, density rate and thermal-energy rate, b's density rate.
-// Changes nothing. (The model's other unit names it for case loading.)
+// acceleration, density rate and thermal-energy rate, b's density rate,
+// and the share of a's kernel that b's patch of wall cuts off (0 but with
+// SETTINGS wall_force = semi_analytical). Changes nothing. (The model's
+// other unit names it for case loading.)
 struct BoundaryPair {
-    float ax, ay, az, ar_a, te_a, ar_b;
+    float ax, ay, az, ar_a, te_a, ar_b, deficit;
 };
 BoundaryPair celij_BC_3D(const PairQ& q);
 // Closing unit, after every sweep: gravity, position rates (and stresses).

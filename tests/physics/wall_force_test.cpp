@@ -114,8 +114,12 @@ TEST(WallForceSettings, RefusedUnderTheOtherModel) {
         {"# a comment\n\nwall_force = lennard_jones\n", 2,
          "SETTINGS: line 3: key \"wall_force\": lennard_jones needs the repulsive-force model "
          "(i_BC_kind = 1 in INDAT); this case has i_BC_kind = 2"},
+        {"wall_force = semi_analytical\n", 2,
+         "SETTINGS: line 1: key \"wall_force\": semi_analytical needs the repulsive-force model "
+         "(i_BC_kind = 1 in INDAT); this case has i_BC_kind = 2"},
         {"wall_force = kajtar\n", 2, ""},
         {"wall_force = lennard_jones\n", 1, ""},
+        {"wall_force = semi_analytical\n", 1, ""},
         {"wall_force = model\n", 1, ""},
         {"", 2, ""},
     };
