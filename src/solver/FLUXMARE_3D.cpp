@@ -19,6 +19,7 @@
 #include "run_outputs_dir.h"
 #include "capacity_options.h"
 #include "extensions.h"
+#include "kernel_correction.h"
 #include "mirrored_walls.h"
 #include "semi_analytical_wall.h"
 #include "parallel.h"
@@ -324,6 +325,7 @@ int main(int argc, char** argv) {
         apply_extension_settings(cp.i_BC_kind, cp.eps);
         refuse_mirrored_walls();
         refuse_semi_analytical_walls(par::ranks());
+        check_kernel_correction(cp.i_BC_kind);
     });
     fm::check_console();
     populate_tables(cp.np, cp.nb, cp.nstart, gr.nct, viscosity_stresses, threads_in_use);

@@ -37,6 +37,7 @@
 #include "../common/fault.h"
 #include "dynamic_boundary.h"
 #include "extensions.h"
+#include "kernel_correction.h"
 #include "mirrored_walls.h"
 #include "parallel.h"
 #include "phase_times.h"
@@ -361,10 +362,13 @@ inline int padded(PairBuffer& B) {
 // records fetched and transposed, the pair terms in lanes, i's terms added
 // to vector sums kept in registers (reduced lane by lane once the buffer is
 // done), the partners' shares transposed into their records.
-template <bool tensile, bool grads, bool diffusion, bool av>
+template <bool tensile, bool grads, bool diffusion, bool av, bool kgc>
 [[gnu::flatten]] inline void pair_fluid_rates(const IParticle& I, PairBuffer& B, Scratch& S) {
     const int n = B.n, m = padded(B);
     const int i = I.id;
+    // (SETTINGS kernel_gradient = corrected) i's inverse moment matrix
+    const float Lxx = kgc ? kc.lxx[i] : 0.0f, Lxy = kgc ? kc.lxy[i] : 0.0f, Lxz = kgc ? kc.lxz[i] : 0.0f;
+    const float Lyy = kgc ? kc.lyy[i] : 0.0f, Lyz = kgc ? kc.lyz[i] : 0.0f, Lzz = kgc ? kc.lzz[i] : 0.0f;
     const float eta2 = cp.eta2, wdx = kn.Wdx[1];
     const float pmi = I.pm, voli = I.vol;
     const float rti = I.rt;
@@ -434,7 +438,14 @@ template <bool tensile, bool grads, bool diffusion, bool av>
 
             // pressure and viscous term
             const ViscousPair v = viscosity_3D(q);
-            const float px = q.frx * pcorr, py = q.fry * pcorr, pz = q.frz * pcorr;
+            float px = q.frx * pcorr, py = q.fry * pcorr, pz = q.frz * pcorr;
+            if constexpr (kgc) {
+                const int j = Bb[t];
+                const Gradient gc = corrected_gradient(Lxx + kc.lxx[j], Lxy + kc.lxy[j], Lxz + kc.lxz[j],
+                                                       Lyy + kc.lyy[j], Lyz + kc.lyz[j], Lzz + kc.lzz[j],
+                                                       q.frx, q.fry, q.frz);
+                px = gc.x * pcorr, py = gc.y * pcorr, pz = gc.z * pcorr;
+            }
             Ji[0][t] = (v.ai[0][0] + v.ai[1][0]) - px * pmj;
             Ji[1][t] = (v.ai[0][1] + v.ai[1][1]) - py * pmj;
             Ji[2][t] = (v.ai[0][2] + v.ai[1][2]) - pz * pmj;
@@ -583,6 +594,7 @@ template <bool tensile>
     const float eta2 = cp.eta2, wdx = kn.Wdx[1];
     const ExtensionConstants xc = xt;
     const bool av = xc.art_visc && cp.i_BC_kind == 2;  // dynamic boundaries only
+    const bool kgc = kc.on;
     BShares& J = S.bs;
     float vmax = S.vmax;
     const SlotFields* const F = cc.fields;
@@ -635,7 +647,16 @@ template <bool tensile>
             q.tyz = fa.tyz + fb.tyz;
             q.tzz = fa.tzz + fb.tzz;
         }
-        const BoundaryPair r = celij_BC_3D(q);
+        BoundaryPair r = celij_BC_3D(q);
+        if (kgc) {  // SETTINGS kernel_gradient = corrected: the wall's pressure force on a with L_a grad W
+            const Gradient gc = corrected_gradient(2.0f * kc.lxx[a], 2.0f * kc.lxy[a], 2.0f * kc.lxz[a],
+                                                   2.0f * kc.lyy[a], 2.0f * kc.lyz[a], 2.0f * kc.lzz[a],
+                                                   q.frx, q.fry, q.frz);
+            const float f = q.pcorr * fb.pm;
+            r.ax -= (gc.x - q.frx) * f;
+            r.ay -= (gc.y - q.fry) * f;
+            r.az -= (gc.z - q.frz) * f;
+        }
         J.ax[t] = r.ax;
         J.ay[t] = r.ay;
         J.az[t] = r.az;
@@ -686,13 +707,20 @@ inline void flush_fluid(const IParticle& I, Scratch& S, const Extras& x) {
         S.ff.n = 0;
         return;
     }
-    // (SETTINGS density_diffusion, artificial_viscosity)
-    if (x.diffusion)
-        xt.art_visc ? pair_fluid_rates<tensile, grads, true, true>(I, S.ff, S)
-                    : pair_fluid_rates<tensile, grads, true, false>(I, S.ff, S);
+    // (SETTINGS density_diffusion, artificial_viscosity, kernel_gradient)
+    if (kc.on) {
+        if (x.diffusion)
+            xt.art_visc ? pair_fluid_rates<tensile, grads, true, true, true>(I, S.ff, S)
+                        : pair_fluid_rates<tensile, grads, true, false, true>(I, S.ff, S);
+        else
+            xt.art_visc ? pair_fluid_rates<tensile, grads, false, true, true>(I, S.ff, S)
+                        : pair_fluid_rates<tensile, grads, false, false, true>(I, S.ff, S);
+    } else if (x.diffusion)
+        xt.art_visc ? pair_fluid_rates<tensile, grads, true, true, false>(I, S.ff, S)
+                    : pair_fluid_rates<tensile, grads, true, false, false>(I, S.ff, S);
     else
-        xt.art_visc ? pair_fluid_rates<tensile, grads, false, true>(I, S.ff, S)
-                    : pair_fluid_rates<tensile, grads, false, false>(I, S.ff, S);
+        xt.art_visc ? pair_fluid_rates<tensile, grads, false, true, false>(I, S.ff, S)
+                    : pair_fluid_rates<tensile, grads, false, false, false>(I, S.ff, S);
     if (x.vort && x.shep)
         pair_fluid_extras<true, true>(I, S.ff, S);
     else if (x.vort)
@@ -1411,6 +1439,11 @@ void ac_3D() {
         if (xt.mirrored && xt.mirrored_step != dr.itime) {
             mirrored_wall_densities();
             xt.mirrored_step = dr.itime;
+        }
+        // corrected kernel gradient: the moment matrices, once a step
+        if (kc.on && kc.step != dr.itime) {
+            kernel_correction_matrices();
+            kc.step = dr.itime;
         }
         setup_sweep(x);
     }

@@ -38,6 +38,11 @@
 //                               extrapolates to it from its ghost point, its
 //                               mirror image across the wall (English et al.
 //                               2022)
+//   kernel_gradient = corrected  dynamic boundaries: the water's pressure term
+//                               with the kernel gradient corrected by each
+//                               particle's inverse moment matrix (Bonet & Lok
+//                               1999), exact for linear pressure fields
+//                               (kernel_correction.h)
 //
 // The terms are pure functions of a pair's quantities; ac_3D fills the
 // per-run constants `xt` at the start of every sweep.

@@ -33,6 +33,7 @@ void for_each_table(F&& f) {
     gr.tables(f);
     bg.tables(f);
     wg.tables(f);
+    kc.tables(f);
     mo.tables(f);
 }
 
@@ -183,6 +184,8 @@ inline void reset_solver_state() {
     std::memset(static_cast<void*>(&bg), 0, sizeof bg);
     std::memset(static_cast<void*>(&mo), 0, sizeof mo);
     std::memset(static_cast<void*>(&xt), 0, sizeof xt);
+    kc.on = false;
+    kc.step = 0;
     capacity = Capacity{};
     take_all_tables("the default capacities");
 }

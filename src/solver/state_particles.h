@@ -176,6 +176,26 @@ inline Particles pa;
 inline SweepWork sw;
 inline SlotCopy slot_copy;
 
+// SETTINGS kernel_gradient = corrected: each water particle's inverse
+// moment matrix L (symmetric; kernel_correction.h), set before the first
+// sweep of a step. Row 0 stays zero (the filler of unused pair lanes).
+struct KernelCorrection {
+    float *lxx, *lxy, *lxz, *lyy, *lyz, *lzz;
+    bool on;
+    int step;  // the step they were last formed in (dr.itime)
+
+    template <class F>
+    void tables(F&& f) {
+        f(lxx, Rows::particles, "L_xx");
+        f(lxy, Rows::particles, "L_xy");
+        f(lxz, Rows::particles, "L_xz");
+        f(lyy, Rows::particles, "L_yy");
+        f(lyz, Rows::particles, "L_yz");
+        f(lzz, Rows::particles, "L_zz");
+    }
+};
+inline KernelCorrection kc;
+
 // Saves particle i's state as the state at the start of a step.
 inline void save_start_state(int i) {
     pa.xo[i] = pa.xp[i];

@@ -1,7 +1,7 @@
-// The extension keys on real runs: the conservative wall force and the wall
-// pressure taken from the water every sweep are refused under the
-// repulsive-force model, whose single wall layer they cannot hold water
-// with, at loading, before any history is opened; the settings in force
+// The extension keys on real runs: the conservative wall force, the wall
+// pressure taken from the water every sweep and the corrected kernel
+// gradient are refused under the repulsive-force model, whose single wall
+// layer they cannot hold water with, at loading, before any history is opened; the settings in force
 // head the console. The mirrored wall density is refused where it cannot
 // apply, and gives the walls of a resting tank the hydrostatic pressure.
 #include <gtest/gtest.h>
@@ -23,7 +23,9 @@ TEST(PhysicsSettings, DynamicBoundaryKeysNeedDynamicBoundaries) {
     for (const Row& row :
          {Row{"wall_force = kajtar", "SETTINGS: line 3: key \"wall_force\": kajtar needs dynamic boundary particles"},
           Row{"wall_pressure = extrapolated",
-              "SETTINGS: line 3: key \"wall_pressure\": extrapolated needs dynamic boundary particles"}}) {
+              "SETTINGS: line 3: key \"wall_pressure\": extrapolated needs dynamic boundary particles"},
+          Row{"kernel_gradient = corrected",
+              "SETTINGS: line 3: key \"kernel_gradient\": corrected needs dynamic boundary particles"}}) {
         SCOPED_TRACE(row.key);
         ScratchDir dir("physics-dbc-keys");
         ASSERT_EQ(run_generator(dir.path(), slurp(fs::path(FM_SOURCE_DIR) / "examples/dambreak.answers"))
