@@ -148,12 +148,17 @@ private:
 // lists, ...) keeps the pages it has; one it has not touched gets the rows
 // from particle nstart (the steps never write the boundary rows below it),
 // every slot and every cell. Left to their first writes: the vorticity sums
-// (snapshot steps only; a run without one reads them as zeros) and the SPS
-// stresses of a viscous term without them.
+// (snapshot steps only; a run without one reads them as zeros), the SPS
+// stresses of a viscous term without them, and the corrected kernel
+// gradient's matrices of a run without it (never touched).
 inline void populate_tables(int np, int nb, int nstart, int nct, bool stresses, int threads) {
-    const float* const skip[12] = {sw.vor_vz, sw.vor_wy, sw.vor_wx, sw.vor_uz, sw.vor_uy, sw.vor_vx,
-                                   sw.tau_xx, sw.tau_xy, sw.tau_xz, sw.tau_yy, sw.tau_yz, sw.tau_zz};
-    const int nskip = stresses ? 6 : 12;
+    const float* skip[18];
+    int nskip = 0;
+    for (const float* a : {sw.vor_vz, sw.vor_wy, sw.vor_wx, sw.vor_uz, sw.vor_uy, sw.vor_vx}) skip[nskip++] = a;
+    if (!stresses)
+        for (const float* a : {sw.tau_xx, sw.tau_xy, sw.tau_xz, sw.tau_yy, sw.tau_yz, sw.tau_zz}) skip[nskip++] = a;
+    if (!kc.on)
+        for (const float* a : {kc.lxx, kc.lxy, kc.lxz, kc.lyy, kc.lyz, kc.lzz}) skip[nskip++] = a;
     PagesAhead ahead;
     for_each_table([&](auto*& p, Rows r, const char*) {
         for (int k = 0; k < nskip; ++k)
