@@ -101,6 +101,13 @@ inline fm::WordSetting wall_density_setting{
     "ghost point, mirrored across the wall, by a first-order corrected interpolation "
     "(English et al. 2022)"};
 
+// (kernel_correction.h)
+inline fm::WordSetting kernel_gradient_setting{
+    "kernel_gradient", "plain", {"plain", "corrected"},
+    "plain: the kernel's own gradient; corrected: with dynamic boundary particles, the pressure "
+    "term of the water takes the kernel gradient corrected by the inverse of each particle's "
+    "moment matrix (Bonet & Lok 1999), so that a linear pressure field has its exact gradient"};
+
 // At loading, before any output is touched: settings that do not fit the
 // case are refused with the file, the line and the key; those that replace
 // a case value are applied (eps: the velocity-correction factor).

@@ -47,12 +47,6 @@
 
 namespace sol {
 
-inline fm::WordSetting kernel_gradient_setting{
-    "kernel_gradient", "plain", {"plain", "corrected"},
-    "plain: the kernel's own gradient; corrected: with dynamic boundary particles, the pressure "
-    "term of the water takes the kernel gradient corrected by the inverse of each particle's "
-    "moment matrix (Bonet & Lok 1999), so that a linear pressure field has its exact gradient"};
-
 // At loading, before any output is opened: the cases the correction does
 // not serve are refused (under the repulsive-force model the walls are not
 // particles of the volume; under MPI a particle's support may reach beyond
