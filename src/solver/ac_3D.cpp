@@ -15,15 +15,13 @@
 // boundary model's pair function are pure functions of the pair, inlined
 // into these loops.
 //
-// Threads: the walk runs in phases of tiles, 2 x 2 cells in x and y of one
-// plane z. A cell writes only to itself and the cells x-1..x+1, y-1..y+1,
-// z..z+1 of it, so two tiles of the same parity of tile x, tile y and z
-// never write to the same particle (the periodic pass: tiles of 2 x 2 last-
-// row cells in x and z, four phases). Phases run one after the other, the
-// tiles of a phase in parallel and the cells of a tile in order, so every
-// particle receives its contributions in an order fixed by the geometry
-// whatever the number of threads: the rates are bit-identical for any
-// thread count.
+// Threads: the walk visits tiles, 2 x 2 cells in x and y of one plane z,
+// in an order fixed by the geometry (walk_order.h) that gives every
+// particle its contributions in one order: on one thread plane by plane,
+// row by row in zigzag; on several in phases of tiles that never write to
+// the same particle, a few planes at a time (the periodic pass: tiles of
+// 2 x 2 last-row cells in x and z, four phases). The cells of a tile run in
+// order, so the rates are bit-identical for any thread count.
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
@@ -45,6 +43,7 @@
 #include "state.h"
 #include "threads.h"
 #include "units.h"
+#include "walk_order.h"
 
 namespace sol {
 
@@ -1337,24 +1336,49 @@ inline int tiles_along(int ncells) { return (ncells + tile - 1) / tile; }
 // Items p, p + 2, ... below n.
 inline int every_other(int p, int n) { return n > p ? (n - p + 1) / 2 : 0; }
 
-// One phase of the stencil pass: the tiles of parities (px, py) in planes
-// z = pz + 1, pz + 3, ..., in parallel, each tile's cells in cell order.
+// The tile (tx, ty) of plane iz (tiles from 0), its cells in cell order.
 template <bool tensile, bool grads>
-void stencil_phase(int px, int py, int pz, Scratch& S, const Extras& x, PhaseClock& clock) {
+inline void tile_sweep(int tx, int ty, int iz, Scratch& S, const Extras& x) {
     const int ncx = gr.ncx, ncy = gr.ncy, ns = gr.nsheet;
-    const int ntx = every_other(px, tiles_along(ncx)), nty = every_other(py, tiles_along(ncy));
-    const int nxy = ntx * nty, n = nxy * every_other(pz, gr.ncz);
+    const int x0 = tile * tx + 1, y0 = tile * ty + 1;
+    const int x1 = std::min(x0 + tile, ncx + 1), y1 = std::min(y0 + tile, ncy + 1);
+    for (int iy = y0; iy < y1; ++iy)
+        for (int ix = x0; ix < x1; ++ix) {
+            const int ic = ix + (iy - 1) * ncx + (iz - 1) * ns;
+            if (first_slot(ic + 1) > first_slot(ic)) pair_cell_sweep<false, tensile, grads>(ic, ix, iy, iz, S, x);
+        }
+}
+
+// The stencil pass on one thread: planes, rows and columns of tiles in
+// zigzag order.
+template <bool tensile, bool grads>
+void stencil_alone(Scratch& S, const Extras& x) {
+    const int nz = gr.ncz, nty = tiles_along(gr.ncy), ntx = tiles_along(gr.ncx);
+    for (int sz = 0; sz <= nz; ++sz) {
+        const int pz = zigzag(sz, nz);
+        if (pz < 0) continue;
+        for (int sy = 0; sy <= nty; ++sy) {
+            const int ty = zigzag(sy, nty);
+            if (ty < 0) continue;
+            for (int sx = 0; sx <= ntx; ++sx) {
+                const int tx = zigzag(sx, ntx);
+                if (tx >= 0) tile_sweep<tensile, grads>(tx, ty, pz + 1, S, x);
+            }
+        }
+    }
+}
+
+// One phase of the stencil pass on many threads: the tiles of parities
+// (px, py) in the planes pz (from 0) of a step, in parallel.
+template <bool tensile, bool grads>
+void stencil_phase(int px, int py, Wave::Items pz, Scratch& S, const Extras& x, PhaseClock& clock) {
+    const int ntx = every_other(px, tiles_along(gr.ncx)), nty = every_other(py, tiles_along(gr.ncy));
+    const int nxy = ntx * nty, n = nxy * pz.n;
     clock.start();
 #pragma omp for schedule(dynamic, 1) nowait
     for (int q = 0; q < n; ++q) {
-        const int iz = pz + 1 + 2 * (q / nxy), r = q % nxy;
-        const int x0 = tile * (px + 2 * (r % ntx)) + 1, y0 = tile * (py + 2 * (r / ntx)) + 1;
-        const int x1 = std::min(x0 + tile, ncx + 1), y1 = std::min(y0 + tile, ncy + 1);
-        for (int iy = y0; iy < y1; ++iy)
-            for (int ix = x0; ix < x1; ++ix) {
-                const int ic = ix + (iy - 1) * ncx + (iz - 1) * ns;
-                if (first_slot(ic + 1) > first_slot(ic)) pair_cell_sweep<false, tensile, grads>(ic, ix, iy, iz, S, x);
-            }
+        const int r = q % nxy;
+        tile_sweep<tensile, grads>(px + 2 * (r % ntx), py + 2 * (r / ntx), pz[q / nxy] + 1, S, x);
     }
     clock.end();
 }
@@ -1382,12 +1406,24 @@ void periodic_phase(int px, int pz, Scratch& S, const Extras& x, PhaseClock& clo
 template <bool tensile, bool grads>
 void sweep_all(const Extras& x, bool periodic) {
     float vmax = dr.visc_dt;
+    const bool alone = threads_in_use <= 1;
+    const int nxy = every_other(0, tiles_along(gr.ncx)) * every_other(0, tiles_along(gr.ncy));
+    const Wave planes(gr.ncz, alone ? 1 : planes_per_step(threads_in_use, nxy));
 #pragma omp parallel reduction(max : vmax) num_threads(threads_in_use)
     {
         Scratch S;
         PhaseClock clock;
         S.vmax = vmax;
-        for (int k = 0; k < 8; ++k) stencil_phase<tensile, grads>(k % 2, k / 2 % 2, k / 4, S, x, clock);
+        if (alone) {
+#pragma omp single nowait
+            stencil_alone<tensile, grads>(S, x);
+        } else {
+            for (int t = 0; t < planes.steps; ++t) {
+                const Wave::Items pz = planes.at(t);
+                if (pz.n > 0)
+                    for (int k = 0; k < 4; ++k) stencil_phase<tensile, grads>(k % 2, k / 2, pz, S, x, clock);
+            }
+        }
         if (periodic)
             for (int k = 0; k < 4; ++k) periodic_phase<tensile, grads>(k % 2, k / 2, S, x, clock);
         vmax = S.vmax > vmax ? S.vmax : vmax;
