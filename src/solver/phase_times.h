@@ -81,25 +81,30 @@ inline long long count_interacting_pairs() {
 #pragma omp parallel for schedule(dynamic, 16) reduction(+ : twice) num_threads(threads_in_use)
     for (int ic = 1; ic <= ncx * ncy * ncz; ++ic) {
         const int ix = (ic - 1) % ncx, iy = (ic - 1) / ncx % ncy, iz = (ic - 1) / ns;
+        // the neighbour cells x-1..x+1 of a row are one run of slots
+        const int x0 = ix > 0 ? ix - 1 : 0, x1 = ix + 1 < ncx ? ix + 1 : ncx - 1;
         for (int s = c.cstart[ic - 1]; s < c.cstart[ic]; ++s) {
-            const int i = c.id[s];
+            const bool wall = c.id[s] <= nb;
+            const float xs = c.x[s], ys = c.y[s], zs = c.z[s];
             for (int dz = -1; dz <= 1; ++dz)
-                for (int dy = -1; dy <= 1; ++dy)
-                    for (int dx = -1; dx <= 1; ++dx) {
-                        const int jx = ix + dx, jz = iz + dz;
-                        int jy = iy + dy;
-                        float shift = 0.0f;
-                        if (periodic && jy < 0) jy += ncy, shift = -period;
-                        if (periodic && jy >= ncy) jy -= ncy, shift = period;
-                        if (jx < 0 || jx >= ncx || jy < 0 || jy >= ncy || jz < 0 || jz >= ncz) continue;
-                        const int jc = jx + jy * ncx + jz * ns;
-                        for (int t = c.cstart[jc]; t < c.cstart[jc + 1]; ++t) {
-                            if (i <= nb && c.id[t] <= nb) continue;
-                            const float ex = c.x[s] - c.x[t], ey = c.y[s] - (c.y[t] + shift), ez = c.z[s] - c.z[t];
-                            const float r2 = ex * ex + ey * ey + ez * ez;
-                            if (r2 > 1e-18f && r2 < fourh2) ++twice;
-                        }
+                for (int dy = -1; dy <= 1; ++dy) {
+                    const int jz = iz + dz;
+                    int jy = iy + dy;
+                    float shift = 0.0f;
+                    if (periodic && jy < 0) jy += ncy, shift = -period;
+                    if (periodic && jy >= ncy) jy -= ncy, shift = period;
+                    if (jy < 0 || jy >= ncy || jz < 0 || jz >= ncz) continue;
+                    const int row = jy * ncx + jz * ns;
+                    const int b = c.cstart[row + x0], e = c.cstart[row + x1 + 1];
+                    int n = 0;
+#pragma omp simd reduction(+ : n)
+                    for (int t = b; t < e; ++t) {
+                        const float ex = xs - c.x[t], ey = ys - (c.y[t] + shift), ez = zs - c.z[t];
+                        const float r2 = ex * ex + ey * ey + ez * ez;
+                        n += (!wall || c.id[t] > nb) && r2 > 1e-18f && r2 < fourh2 ? 1 : 0;
                     }
+                    twice += n;
+                }
         }
     }
     return twice / 2;
