@@ -178,7 +178,7 @@ void read_indat() {
 
 // The whole lines of a case file, a block of about a megabyte at a time
 // (line ends without their carriage return; the last line may lack its
-// line end), so that the records of a block can be decoded on all threads.
+// line end), the records of a block decoded from memory.
 class LineBlocks {
 public:
     explicit LineBlocks(std::istream& in) : in_(in) {
@@ -230,9 +230,8 @@ private:
     bool at_end_ = false;
 };
 
-// IPART, a block of lines at a time, each block's records decoded on all
-// threads; the first faulty line is reported, as it would be reading line
-// after line.
+// IPART, a block of lines at a time; the first faulty line is reported, as
+// it would be reading line after line.
 void read_ipart() {
     CaseFile f("IPART");
     const int np = cp.np;
@@ -256,7 +255,8 @@ void read_ipart() {
         const int n = static_cast<int>(line.size());
         const int records = static_cast<int>(std::max<long long>(0, std::min<long long>(n, np - first + 1)));
         status.assign(static_cast<std::size_t>(records), fm::RecordStatus{});
-#pragma omp parallel for schedule(static) num_threads(threads_in_use)
+        // (on one thread: decoding runs at about the speed of the reading, and
+        // threads waiting through every block's read slowed it several times)
         for (int k = 0; k < records; ++k) {
             float v[fm::record_fields];
             status[k] = fm::decode_record(line[k], v);
@@ -376,9 +376,9 @@ bool normals_line(std::string_view line, int i) {
     return true;
 }
 
-// A record a line, as the generator writes them: the lines decoded on all
-// threads a block at a time. Any other layout or any fault: the file read
-// again line after line, which names the fault.
+// A record a line, as the generator writes them: the lines decoded a block
+// at a time. Any other layout or any fault: the file read again line after
+// line, which names the fault.
 void read_normals() {
     {
         CaseFile f("NORMALS.init");
@@ -390,7 +390,6 @@ void read_normals() {
             const std::vector<std::string_view>& line = blocks.lines();
             const int records = std::min(static_cast<int>(line.size()), nb - done);
             int bad = 0;
-#pragma omp parallel for schedule(static) reduction(+ : bad) num_threads(threads_in_use)
             for (int k = 0; k < records; ++k)
                 if (!normals_line(line[k], done + 1 + k)) ++bad;
             sound = bad == 0;
