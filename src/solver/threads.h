@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #define FM_WAIT_POLICY_REEXEC 1
 #endif
@@ -61,23 +62,31 @@ constexpr const char* waits_chosen_env = "FLUXMARE_WAITS";
 // Of the processors this process may run on, those idle for at least half
 // of a 20 ms sample (/proc/stat, which counts in 10 ms ticks: an idle or a
 // busy processor advances its count by at least one in that time); -1 if
-// that cannot be read.
+// that cannot be read. When nothing but this process is runnable on the
+// whole machine at the first look (procs_running of /proc/stat is 1),
+// every processor it may use is idle, without the sample.
 inline int idle_processors() {
     cpu_set_t mine;
     if (::sched_getaffinity(0, sizeof mine, &mine) != 0) return -1;
     struct Sample {
         long long busy[CPU_SETSIZE], idle[CPU_SETSIZE];
         bool seen[CPU_SETSIZE];
+        int running;
     };
     static Sample a, b;
     auto read = [](Sample& x) {
         std::FILE* f = std::fopen("/proc/stat", "r");
         if (f == nullptr) return false;
         for (int c = 0; c < CPU_SETSIZE; ++c) x.seen[c] = false;
+        x.running = -1;
         char line[512];
         while (std::fgets(line, sizeof line, f) != nullptr) {
             int c = 0;
             long long v[8] = {};
+            if (std::strncmp(line, "procs_running ", 14) == 0) {
+                if (std::sscanf(line + 14, "%d", &x.running) != 1) x.running = -1;
+                continue;
+            }
             if (line[0] != 'c' || line[1] != 'p' || line[2] != 'u' || line[3] < '0' || line[3] > '9' ||
                 std::sscanf(line, "cpu%d %lld %lld %lld %lld %lld %lld %lld %lld", &c, &v[0], &v[1], &v[2], &v[3],
                             &v[4], &v[5], &v[6], &v[7]) != 9 ||
@@ -91,6 +100,7 @@ inline int idle_processors() {
         return true;
     };
     if (!read(a)) return -1;
+    if (a.running == 1) return CPU_COUNT(&mine);
     const struct timespec pause = {0, 20000000};
     ::nanosleep(&pause, nullptr);
     if (!read(b)) return -1;
