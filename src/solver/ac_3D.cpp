@@ -18,9 +18,9 @@
 // Threads: the walk visits tiles, 2 x 2 cells in x and y of one plane z,
 // in an order fixed by the geometry (walk_order.h) that gives every
 // particle its contributions in one order: on one thread plane by plane,
-// row by row in zigzag; on several in phases of tiles that never write to
-// the same particle, a few planes at a time (the periodic pass: tiles of
-// 2 x 2 last-row cells in x and z, four phases). The cells of a tile run in
+// row by row in zigzag; on several in 8 phases of tiles that never write to
+// the same particle (the periodic pass: tiles of 2 x 2 last-row cells in x
+// and z, four phases). The cells of a tile run in
 // order, so the rates are bit-identical for any thread count.
 #include <algorithm>
 #include <cmath>
@@ -1407,8 +1407,9 @@ template <bool tensile, bool grads>
 void sweep_all(const Extras& x, bool periodic) {
     float vmax = dr.visc_dt;
     const bool alone = threads_in_use <= 1;
-    const int nxy = every_other(0, tiles_along(gr.ncx)) * every_other(0, tiles_along(gr.ncy));
-    const Wave planes(gr.ncz, alone ? 1 : planes_per_step(threads_in_use, nxy));
+    // (on several threads the planes in two steps of parity: waves of a few
+    // planes at a time, with their extra phases, were no faster)
+    const Wave planes(gr.ncz, gr.ncz);
 #pragma omp parallel reduction(max : vmax) num_threads(threads_in_use)
     {
         Scratch S;

@@ -52,12 +52,4 @@ inline int zigzag(int s, int n) {
     return k < n ? k : -1;
 }
 
-// Planes in a step of the walk on several threads: about 8 tiles per thread
-// in each of its four phases (parities of row and column), given the tiles
-// of one parity in a plane.
-inline int planes_per_step(int threads, int tiles_of_a_parity) {
-    const int nxy = tiles_of_a_parity > 0 ? tiles_of_a_parity : 1;
-    return (8 * threads + 2 * nxy - 1) / (2 * nxy);
-}
-
 }  // namespace sol
