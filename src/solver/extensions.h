@@ -56,57 +56,17 @@
 
 namespace sol {
 
-inline fm::RealSetting density_diffusion_setting{
-    "density_diffusion", 0.0, 0.0, 1.0,
-    "delta of the density diffusion term (Molteni & Colagrossi 2009) with its hydrostatic part "
-    "removed (Antuono et al. 2012); 0 is off, 0.1 the usual value"};
-
-inline fm::WordSetting wall_force_setting{
-    "wall_force", "model", {"model", "kajtar", "lennard_jones", "semi_analytical"},
-    "model: the boundary model's own wall force; kajtar: with dynamic boundary particles, the "
-    "conservative force of Monaghan & Kajtar (2009) between water and wall particles in addition "
-    "to their pressure; lennard_jones: with the repulsive-force model, in place of its force, a "
-    "force along the wall normal that derives from a potential and vanishes beyond one spacing "
-    "(Monaghan 1994); semi_analytical: with the repulsive-force model, in place of its force, the "
-    "wall as the surface where the water ends, taking part in the water's sums: its pressure, its "
-    "share of the density rate and of each kernel (Kulasegaram et al. 2004; Ferrand et al. 2013), "
-    "with the lennard_jones force kept as a short-range backstop; fixed walls and one process only"};
-inline fm::RealSetting wall_force_scale_setting{
-    "wall_force_scale", 0.25, 0.0, 100.0,
-    "strength of the kajtar wall force, K = wall_force_scale * g * h_SWL"};
-inline fm::RealSetting velocity_correction_setting{
-    "velocity_correction", 0.5, 0.0, 1.0,
-    "eps of the velocity correction (XSPH, Monaghan 1989) in place of the case's (INDAT line 14); "
-    "0: the particles move with their own velocity, as the balance of energy assumes"};
-inline fm::RealSetting wall_force_lj_scale_setting{
-    "wall_force_lj_scale", 5.0, 0.0, 1000.0,
-    "strength of the lennard_jones wall force, D = wall_force_lj_scale * g * h_SWL"};
-
-inline fm::RealSetting artificial_viscosity_setting{
-    "artificial_viscosity", 0.0, 0.0, 1.0,
-    "alpha of Monaghan's artificial viscosity (1992) added to the case's viscosity in the pairs of "
-    "water particles and, with dynamic boundaries, of water and wall particles; 0 is off, 0.01 a "
-    "usual value"};
-
-inline fm::WordSetting wall_pressure_setting{
-    "wall_pressure", "continuity", {"continuity", "extrapolated"},
-    "continuity: dynamic boundary particles evolve their density by the continuity equation "
-    "(their pressure taken from the water only before the first step); extrapolated: before every "
-    "sweep each takes the pressure the water beside it extrapolates to it (Adami et al. 2012)"};
-
-inline fm::WordSetting wall_density_setting{
-    "wall_density", "continuity", {"continuity", "mirrored"},
-    "continuity: dynamic boundary particles evolve their density by the continuity equation; "
-    "mirrored: at every step each fixed wall particle takes the density of the water at its "
-    "ghost point, mirrored across the wall, by a first-order corrected interpolation "
-    "(English et al. 2022)"};
-
-// (kernel_correction.h)
-inline fm::WordSetting kernel_gradient_setting{
-    "kernel_gradient", "plain", {"plain", "corrected"},
-    "plain: the kernel's own gradient; corrected: with dynamic boundary particles, the pressure "
-    "term of the water takes the kernel gradient corrected by the inverse of each particle's "
-    "moment matrix (Bonet & Lok 1999), so that a linear pressure field has its exact gradient"};
+// The keys above (the last one read by kernel_correction.h), defined in
+// ini_divide_3D.cpp.
+extern fm::RealSetting density_diffusion_setting;
+extern fm::WordSetting wall_force_setting;
+extern fm::RealSetting wall_force_scale_setting;
+extern fm::RealSetting velocity_correction_setting;
+extern fm::RealSetting wall_force_lj_scale_setting;
+extern fm::RealSetting artificial_viscosity_setting;
+extern fm::WordSetting wall_pressure_setting;
+extern fm::WordSetting wall_density_setting;
+extern fm::WordSetting kernel_gradient_setting;
 
 // At loading, before any output is touched: settings that do not fit the
 // case are refused with the file, the line and the key; those that replace

@@ -30,7 +30,8 @@ void ac_3D() {
 void correct_rates_3D() {
     if (closing_standin) closing_standin();
 }
-void ini_divide_3D(int) {}
+// (the real ini_divide_3D, which holds the state's tables, empties the
+// lists of the test's grid)
 void divide_3D(int, int, int) {}
 void recover_list_3D() {}
 void updateNormals_3D(int first, int last) {

@@ -10,9 +10,9 @@
 #include "solver/units.h"
 
 namespace sol {
-// stand-ins for the units the step calls
+// stand-ins for the units the step calls (the real ini_divide_3D, which
+// holds the state's tables, empties the lists of an empty grid)
 void check_limits_3D() {}
-void ini_divide_3D(int) {}
 void divide_3D(int, int, int) {}
 void recover_list_3D() {}
 void variable_time_step_3D() {}
