@@ -237,14 +237,15 @@ void read_ipart() {
     const int np = cp.np;
     const bool verlet = cp.i_algorithm == 2;
     {
-        // the tables the records fill, before the threads write them
+        // the tables the records fill, before they are written (on this
+        // thread: the others would only wait, spinning, through the reading)
         PagesAhead ahead;
         for (float* a : {pa.xp, pa.yp, pa.zp, pa.up, pa.vp, pa.wp, pa.rhop, pa.p, pa.pm, pa.vort_x, pa.vort_y, pa.vort_z})
             ahead.rows(a, 1, np + 1LL);
         ahead.rows(pa.iflag, 1, np + 1LL);
         if (verlet)
             for (float* a : {pa.xo, pa.yo, pa.zo, pa.uo, pa.vo, pa.wo, pa.rhoo, pa.TEo}) ahead.rows(a, 1, np + 1LL);
-        ahead.take(threads_in_use);
+        ahead.take(1);
     }
     LineBlocks blocks(f.in);
     std::vector<fm::RecordStatus> status;
