@@ -97,6 +97,8 @@ struct ISums {
 constexpr int lanes = 16;
 struct Chunk {
     alignas(64) float f[16][lanes];  // the partners' SlotFields, field by field
+    alignas(64) float g[16][lanes];  // fluid-boundary pairs: the fluid particles' SlotFields
+    alignas(64) float p[16][lanes] = {};  // ... and the boundary particles' patches (WallPatch)
     // shares of the partners and terms of i, in record order: ax ay az ar
     // aTE ux vx wx and the nine velocity gradients
     alignas(64) float j[17][lanes];
@@ -205,31 +207,35 @@ inline __m256i compress_perm(unsigned m) {
 }
 #endif
 
-// The fields of the partners of pairs t0 .. t0 + 15 of a padded buffer,
-// C.f[k][l] the k-th field of SlotFields for pair t0 + l: 16 records read
-// whole and turned into 16 vectors of one field each.
-inline void fetch_fields(const PairBuffer& B, int t0, Chunk& C) {
+// The records of 16 floats (a cache line) of slots sl[0..15] in the table
+// at R, f[k][l] the k-th float of slot sl[l]'s: 16 records read whole and
+// turned into 16 vectors of one field each.
+inline void fetch_records(const float* R, const int* sl, float (*f)[lanes]) {
 #if defined(__AVX512F__)
     __m512 v[16];
-    for (int k = 0; k < 16; ++k) v[k] = _mm512_load_ps(&cc.fields[B.sb[t0 + k]].u);
+    for (int k = 0; k < 16; ++k) v[k] = _mm512_load_ps(R + 16 * static_cast<size_t>(sl[k]));
     transpose16(v);
-    for (int k = 0; k < 16; ++k) _mm512_store_ps(C.f[k], v[k]);
+    for (int k = 0; k < 16; ++k) _mm512_store_ps(f[k], v[k]);
 #elif defined(__AVX2__)
     const float* p[16];
-    for (int k = 0; k < 16; ++k) p[k] = &cc.fields[B.sb[t0 + k]].u;
-    for (int g = 0; g < 2; ++g)      // pairs 8g ..
+    for (int k = 0; k < 16; ++k) p[k] = R + 16 * static_cast<size_t>(sl[k]);
+    for (int g = 0; g < 2; ++g)      // records 8g ..
         for (int h = 0; h < 2; ++h) {  // fields 8h ..
             __m256 v[8];
             transpose8_of(p, 8 * g, 8 * h, v);
-            for (int k = 0; k < 8; ++k) _mm256_store_ps(C.f[8 * h + k] + 8 * g, v[k]);
+            for (int k = 0; k < 8; ++k) _mm256_store_ps(f[8 * h + k] + 8 * g, v[k]);
         }
 #else
     for (int l = 0; l < lanes; ++l) {
-        const float* r = &cc.fields[B.sb[t0 + l]].u;
-        for (int k = 0; k < 16; ++k) C.f[k][l] = r[k];
+        const float* r = R + 16 * static_cast<size_t>(sl[l]);
+        for (int k = 0; k < 16; ++k) f[k][l] = r[k];
     }
 #endif
 }
+inline const float* fields_table() { return &cc.fields[0].u; }
+
+// The fields of the partners of pairs t0 .. t0 + 15 of a padded buffer.
+inline void fetch_fields(const PairBuffer& B, int t0, Chunk& C) { fetch_records(fields_table(), B.sb + t0, C.f); }
 
 // The records of pairs t0 .. t0 + 15 asked for ahead of their fetch, and
 // the partners' lines of sums ahead of their shares (to be written).
@@ -587,83 +593,155 @@ template <bool vort, bool shep>
 }
 
 // ---- fluid-boundary pairs (fluid a first) ----
-template <bool tensile>
+// Repulsive-force model: boundary particles lie below nstart and have no
+// sums, so the lines of sums of their slots are free while the walk runs;
+// they hold the particles' patches of wall (WallPatch), in slot order like
+// their fields, for the pairs in vector lanes.
+bool rows_hold_patches = false;
+
+void patches_to_rows() {
+    rows_hold_patches = cp.i_BC_kind == 1 && cp.nb < cp.nstart && !(xt.semi || xt.lj || xt.kajtar);
+    if (!rows_hold_patches) return;
+    static_assert(sizeof(WallPatch) == sizeof(SlotSums), "a patch is a line of sums");
+    const int n = cc.n, nb = cp.nb;
+#pragma omp parallel for schedule(static) num_threads(threads_in_use)
+    for (int s = 0; s <= n; ++s) {  // (slot n: particle 0, of the unused lanes)
+        const int b = cc.id[s];
+        if (b > nb) continue;
+        const WallPatch g = b == 0 ? WallPatch{}
+                                   : WallPatch{bg.xn[b],     bg.yn[b],     bg.zn[b],     bg.xt1[b],  bg.yt1[b],
+                                               bg.zt1[b],    bg.xt2[b],    bg.yt2[b],    bg.zt2[b],  bg.dist1p[b],
+                                               bg.dist1m[b], bg.dist2p[b], bg.dist2m[b], pa.zp[b],   {0.0f, 0.0f}};
+        std::memcpy(static_cast<void*>(&sw.rows[s]), &g, sizeof g);
+    }
+}
+
+// One vector of pairs at a time: both particles' records fetched from their
+// slots and transposed, the pair quantities and the boundary model's pair
+// (plain: without the wall-force terms of SETTINGS, in vector lanes) lane
+// by lane, its results kept by pair for the scatter below.
+template <bool tensile, bool plain, bool kgc>
 [[gnu::flatten]] inline void pair_boundary_rates(PairBuffer& B, Scratch& S) {
     const int n = B.n, m = padded(B);
     const float eta2 = cp.eta2, wdx = kn.Wdx[1];
     const ExtensionConstants xc = xt;
     const bool av = xc.art_visc && cp.i_BC_kind == 2;  // dynamic boundaries only
-    const bool kgc = kc.on;
+    const bool patches = plain && rows_hold_patches;
     BShares& J = S.bs;
-    float vmax = S.vmax;
-    const SlotFields* const F = cc.fields;
-    // the fields of both particles from their slots' records (in cache),
-    // the boundary model's own tables by particle number
-#pragma omp simd reduction(max : vmax)
-    for (int t = 0; t < m; ++t) {
-        const int a = B.a[t], b = B.b[t];
-        const SlotFields& fa = F[B.sa[t]];
-        const SlotFields& fb = F[B.sb[t]];
-        PairQ q;
-        q.i = a;
-        q.j = b;
-        q.k = 1;
-        q.dx = B.dx[t];
-        q.dy = B.dy[t];
-        q.dz = B.dz[t];
-        q.rr2 = B.rr2[t];
-        q.du = fa.u - fb.u;
-        q.dv = fa.v - fb.v;
-        q.dw = fa.w - fb.w;
-        const KernelValue kv = kernel_3D(q.dx, q.dy, q.dz, q.rr2, 1);
-        q.Wab = kv.W;
-        q.frx = kv.frx;
-        q.fry = kv.fry;
-        q.frz = kv.frz;
-        const float rsum = fa.rho + fb.rho;
-        q.rhobar = rsum * 0.5f;
-        q.rhoinv = 2.0f / rsum;
-        q.cbar = (fa.cs + fb.cs) * 0.5f;
-        q.dot = q.dx * q.du + q.dy * q.dv + q.dz * q.dw;
-        const float vr = q.dot / (q.rr2 + eta2);
-        vmax = vr > vmax ? vr : vmax;
-        q.dvfr = q.du * q.frx + q.dv * q.fry + q.dw * q.frz;
-        float pcorr = fa.pr + fb.pr;
-        if constexpr (tensile) {
-            const float tt = q.Wab * wdx;
-            const float t2 = tt * tt;
-            pcorr += (fa.rt + fb.rt) * (t2 * t2);
+    Chunk& C = S.c;
+    alignas(64) float vm[lanes];  // the largest vr by lane
+    for (int t = 0; t < lanes; ++t) vm[t] = S.vmax;
+    for (int t0 = 0; t0 < m; t0 += lanes) {
+        fetch_records(fields_table(), B.sa + t0, C.g);
+        fetch_records(fields_table(), B.sb + t0, C.f);
+        if (patches) fetch_records(sw.rows[0].s, B.sb + t0, C.p);
+        if (t0 + lanes < m)
+            for (int k = 0; k < lanes; ++k) {
+                __builtin_prefetch(&cc.fields[B.sa[t0 + lanes + k]]);
+                __builtin_prefetch(&cc.fields[B.sb[t0 + lanes + k]]);
+                if (patches) __builtin_prefetch(&sw.rows[B.sb[t0 + lanes + k]]);
+            }
+        alignas(64) float za[lanes];  // the fluid particles' heights
+        for (int t = 0; t < lanes; ++t) za[t] = cc.z[B.sa[t0 + t]];
+        // a's fields (G) and b's (F), field by field
+        const float *Gu = C.g[0], *Gv = C.g[1], *Gw = C.g[2], *Grho = C.g[3], *Gpr = C.g[4], *Grt = C.g[5];
+        const float *Gcs = C.g[6], *Gpm = C.g[7], *Gvol = C.g[8];
+        const float *Gtxx = C.g[9], *Gtxy = C.g[10], *Gtxz = C.g[11], *Gtyy = C.g[12], *Gtyz = C.g[13],
+                    *Gtzz = C.g[14];
+        const float *Fu = C.f[0], *Fv = C.f[1], *Fw = C.f[2], *Frho = C.f[3], *Fpr = C.f[4], *Frt = C.f[5];
+        const float *Fcs = C.f[6], *Fpm = C.f[7];
+        const float *Ftxx = C.f[9], *Ftxy = C.f[10], *Ftxz = C.f[11], *Ftyy = C.f[12], *Ftyz = C.f[13],
+                    *Ftzz = C.f[14];
+        const int *Ba = B.a + t0, *Bb = B.b + t0;
+        const float *Bdx = B.dx + t0, *Bdy = B.dy + t0, *Bdz = B.dz + t0, *Brr2 = B.rr2 + t0;
+        // the results in arrays of this function (stores the compiler knows
+        // leave the case's constants alone), copied to the buffer's after
+        alignas(64) float Jax[lanes], Jay[lanes], Jaz[lanes], Jar[lanes], Jte[lanes], Jarb[lanes], Jgm[lanes];
+#pragma omp simd
+        for (int t = 0; t < lanes; ++t) {
+            const int a = Ba[t];
+            PairQ q;
+            q.i = a;
+            q.j = Bb[t];
+            q.k = 1;
+            q.dx = Bdx[t];
+            q.dy = Bdy[t];
+            q.dz = Bdz[t];
+            q.rr2 = Brr2[t];
+            q.du = Gu[t] - Fu[t];
+            q.dv = Gv[t] - Fv[t];
+            q.dw = Gw[t] - Fw[t];
+            const KernelValue kv = kernel_3D(q.dx, q.dy, q.dz, q.rr2, 1);
+            q.Wab = kv.W;
+            q.frx = kv.frx;
+            q.fry = kv.fry;
+            q.frz = kv.frz;
+            const float rsum = Grho[t] + Frho[t];
+            q.rhobar = rsum * 0.5f;
+            q.rhoinv = 2.0f / rsum;
+            q.cbar = (Gcs[t] + Fcs[t]) * 0.5f;
+            q.dot = q.dx * q.du + q.dy * q.dv + q.dz * q.dw;
+            const float vr = q.dot / (q.rr2 + eta2);
+            vm[t] = vr > vm[t] ? vr : vm[t];
+            q.dvfr = q.du * q.frx + q.dv * q.fry + q.dw * q.frz;
+            float pcorr = Gpr[t] + Fpr[t];
+            if constexpr (tensile) {
+                const float tt = q.Wab * wdx;
+                const float t2 = tt * tt;
+                pcorr += (Grt[t] + Frt[t]) * (t2 * t2);
+            }
+            if (av) pcorr += artificial_viscosity_pair(vr, q.cbar, q.rhoinv, xc);
+            q.pcorr = pcorr;
+            q.pmi = Gpm[t];
+            q.pmj = Fpm[t];
+            if (viscosity_stresses) {
+                q.txx = Gtxx[t] + Ftxx[t];
+                q.txy = Gtxy[t] + Ftxy[t];
+                q.txz = Gtxz[t] + Ftxz[t];
+                q.tyy = Gtyy[t] + Ftyy[t];
+                q.tyz = Gtyz[t] + Ftyz[t];
+                q.tzz = Gtzz[t] + Ftzz[t];
+            }
+            BoundaryPair r;
+            if constexpr (plain) {
+                PairSides sd;
+                sd.cs_a = Gcs[t];
+                sd.z_a = za[t];
+                sd.vol_a = Gvol[t];
+                sd.u_b = Fu[t];
+                sd.v_b = Fv[t];
+                sd.w_b = Fw[t];
+                const float(*Pp)[lanes] = C.p;
+                sd.patch = WallPatch{Pp[0][t],  Pp[1][t],  Pp[2][t],  Pp[3][t],  Pp[4][t],  Pp[5][t],
+                                     Pp[6][t],  Pp[7][t],  Pp[8][t],  Pp[9][t],  Pp[10][t], Pp[11][t],
+                                     Pp[12][t], Pp[13][t], {0.0f, 0.0f}};
+                r = celij_BC_3D_plain(q, sd);
+            } else {
+                r = celij_BC_3D(q);
+            }
+            if constexpr (kgc) {  // SETTINGS kernel_gradient = corrected: the wall's pressure force on a with L_a grad W
+                const Gradient gc = corrected_gradient(2.0f * kc.lxx[a], 2.0f * kc.lxy[a], 2.0f * kc.lxz[a],
+                                                       2.0f * kc.lyy[a], 2.0f * kc.lyz[a], 2.0f * kc.lzz[a],
+                                                       q.frx, q.fry, q.frz);
+                const float f = q.pcorr * q.pmj;
+                r.ax -= (gc.x - q.frx) * f;
+                r.ay -= (gc.y - q.fry) * f;
+                r.az -= (gc.z - q.frz) * f;
+            }
+            Jax[t] = r.ax;
+            Jay[t] = r.ay;
+            Jaz[t] = r.az;
+            Jar[t] = r.ar_a;
+            Jte[t] = r.te_a;
+            Jarb[t] = r.ar_b;
+            Jgm[t] = r.deficit;
         }
-        if (av) pcorr += artificial_viscosity_pair(vr, q.cbar, q.rhoinv, xc);
-        q.pcorr = pcorr;
-        q.pmi = fa.pm;
-        q.pmj = fb.pm;
-        if (viscosity_stresses) {
-            q.txx = fa.txx + fb.txx;
-            q.txy = fa.txy + fb.txy;
-            q.txz = fa.txz + fb.txz;
-            q.tyy = fa.tyy + fb.tyy;
-            q.tyz = fa.tyz + fb.tyz;
-            q.tzz = fa.tzz + fb.tzz;
-        }
-        BoundaryPair r = celij_BC_3D(q);
-        if (kgc) {  // SETTINGS kernel_gradient = corrected: the wall's pressure force on a with L_a grad W
-            const Gradient gc = corrected_gradient(2.0f * kc.lxx[a], 2.0f * kc.lxy[a], 2.0f * kc.lxz[a],
-                                                   2.0f * kc.lyy[a], 2.0f * kc.lyz[a], 2.0f * kc.lzz[a],
-                                                   q.frx, q.fry, q.frz);
-            const float f = q.pcorr * fb.pm;
-            r.ax -= (gc.x - q.frx) * f;
-            r.ay -= (gc.y - q.fry) * f;
-            r.az -= (gc.z - q.frz) * f;
-        }
-        J.ax[t] = r.ax;
-        J.ay[t] = r.ay;
-        J.az[t] = r.az;
-        J.ar[t] = r.ar_a;
-        J.te[t] = r.te_a;
-        J.arb[t] = r.ar_b;
-        J.gm[t] = r.deficit;
+        const float* const res[7] = {Jax, Jay, Jaz, Jar, Jte, Jarb, Jgm};
+        float* const to[7] = {J.ax, J.ay, J.az, J.ar, J.te, J.arb, J.gm};
+        for (int k = 0; k < 7; ++k) std::memcpy(to[k] + t0, res[k], sizeof Jax);
     }
+    float vmax = S.vmax;
+    for (int t = 0; t < lanes; ++t) vmax = vm[t] > vmax ? vm[t] : vmax;
     S.vmax = vmax;
     // a particle may appear more than once in a buffer: one pair at a time
     const int ns = cp.nstart;
@@ -746,7 +824,12 @@ inline void flush_boundary(Scratch& S, const Extras& x) {
         S.fb.n = 0;
         return;
     }
-    pair_boundary_rates<tensile>(S.fb, S);
+    // (SETTINGS wall_force: the model's pair with its wall-force term)
+    // (SETTINGS kernel_gradient = corrected)
+    if (xt.semi || xt.lj || xt.kajtar)
+        kc.on ? pair_boundary_rates<tensile, false, true>(S.fb, S) : pair_boundary_rates<tensile, false, false>(S.fb, S);
+    else
+        kc.on ? pair_boundary_rates<tensile, true, true>(S.fb, S) : pair_boundary_rates<tensile, true, false>(S.fb, S);
     if (x.shep) pair_boundary_shepard(S.fb);
     S.fb.n = 0;
 }
@@ -1483,6 +1566,7 @@ void ac_3D() {
             kc.step = dr.itime;
         }
         setup_sweep(x);
+        patches_to_rows();
     }
     {
         PhaseTimer t(ph_sweep);
@@ -1501,6 +1585,7 @@ void ac_3D() {
             set_wall_densities();
             par::refresh_ghosts();
             setup_sweep(x);
+            patches_to_rows();
         }
         if (xt.semi) semi_wall_clear();
         walk_cells(x, periodic);

@@ -3,6 +3,7 @@
 
 namespace sol {
 
-BoundaryPair celij_BC_3D(const PairQ& q) { return dynamic_boundary_pair(q); }
+BoundaryPair celij_BC_3D(const PairQ& q) { return dynamic_boundary_pair<true>(q); }
+BoundaryPair celij_BC_3D_plain(const PairQ& q, const PairSides&) { return dynamic_boundary_pair<false>(q); }
 
 }  // namespace sol

@@ -54,23 +54,25 @@ inline void set_wall_densities() {
     }
 }
 
+// extensions: with the SETTINGS wall-force term (else the model's own only).
+// q carries both masses (pmi = m_a, pmj = m_b).
+template <bool extensions>
 inline BoundaryPair dynamic_boundary_pair(const PairQ& q) {
-    const int a = q.i, b = q.j;
-    const float pmb = pa.pm[b];
+    const float pma = q.pmi, pmb = q.pmj;
     const ViscousPair v = viscosity_3D(q);
     BoundaryPair r;
     r.ax = (v.ai[0][0] + v.ai[1][0]) - (q.frx * q.pcorr) * pmb;
     r.ay = (v.ai[0][1] + v.ai[1][1]) - (q.fry * q.pcorr) * pmb;
     r.az = (v.ai[0][2] + v.ai[1][2]) - (q.frz * q.pcorr) * pmb;
-    if (xt.kajtar) {  // SETTINGS wall_force = kajtar
-        const WallForce f = kajtar_wall_force(q.dx, q.dy, q.dz, q.rr2, pa.pm[a], pmb, xt);
+    if (extensions && xt.kajtar) {  // SETTINGS wall_force = kajtar
+        const WallForce f = kajtar_wall_force(q.dx, q.dy, q.dz, q.rr2, pma, pmb, xt);
         r.ax += f.fx;
         r.ay += f.fy;
         r.az += f.fz;
     }
     r.te_a = ((0.5f * q.pcorr) * q.dvfr + v.e) * pmb;
     r.ar_a = pmb * q.dvfr;
-    r.ar_b = pa.pm[a] * q.dvfr;
+    r.ar_b = pma * q.dvfr;
     r.deficit = 0.0f;
     return r;
 }

@@ -49,6 +49,8 @@
 #pragma once
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "../common/fault.h"
@@ -100,6 +102,20 @@ inline void apply_extension_settings(int i_BC_kind, float& eps) {
 
 // Per-run constants of the extension terms, and the run's flags of the
 // dynamic-boundary model (zero-filled with the rest of the state).
+// c ? a : b by the bits of a and b, free of branches: the compiler keeps
+// the arithmetic of both outside of any branch, so that loops over pairs
+// evaluate both in vector lanes and pick by mask.
+inline float pick(bool c, float a, float b) {
+    std::uint32_t ua, ub;
+    std::memcpy(&ua, &a, sizeof ua);
+    std::memcpy(&ub, &b, sizeof ub);
+    const std::uint32_t m = 0u - static_cast<std::uint32_t>(c);
+    const std::uint32_t r = (ua & m) | (ub & ~m);
+    float f;
+    std::memcpy(&f, &r, sizeof f);
+    return f;
+}
+
 struct ExtensionConstants {
     bool diffusion;       // density diffusion on
     float diff_coef;      // delta * h * c0
@@ -181,10 +197,9 @@ inline WallForce kajtar_wall_force(float dx, float dy, float dz, float rr2, floa
 inline float lennard_jones_wall(float ynorm, float P, float xn, float yn, float zn,
                                 const ExtensionConstants& c) {
     const float r0 = (std::fabs(xn) * c.lj_dx + std::fabs(yn) * c.lj_dy) + std::fabs(zn) * c.lj_dz;
-    if (!(ynorm > 0.0f) || !(ynorm < r0)) return 0.0f;
     const float s = r0 / ynorm;
     const float s2 = s * s, s4 = s2 * s2;
-    return c.lj_D * ((s4 * s4 * s4 - s4) / ynorm) * P;
+    return pick((ynorm > 0.0f) & (ynorm < r0), c.lj_D * ((s4 * s4 * s4 - s4) / ynorm) * P, 0.0f);
 }
 
 }  // namespace sol

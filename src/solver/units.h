@@ -86,6 +86,23 @@ struct BoundaryPair {
     float ax, ay, az, ar_a, te_a, ar_b, deficit;
 };
 BoundaryPair celij_BC_3D(const PairQ& q);
+// What the sweep hands the boundary model besides q for its vector lanes,
+// taken from its cell-ordered copies: a's sound speed, height and volume,
+// b's velocity, and (repulsive-force model) b's patch of wall: its normal,
+// its two tangents, the distances to its neighbours along them (+, -) and
+// its height.
+struct WallPatch {
+    float xn, yn, zn, xt1, yt1, zt1, xt2, yt2, zt2, d1p, d1m, d2p, d2m, z, unused[2];
+};
+struct PairSides {
+    float cs_a, z_a, vol_a, u_b, v_b, w_b;
+    WallPatch patch;
+};
+// The same pair as celij_BC_3D without the wall-force terms of SETTINGS
+// (wall_force), the model's own terms only, free of branches and calls once
+// inlined, so that the sweep evaluates it in vector lanes while no such
+// term is on.
+BoundaryPair celij_BC_3D_plain(const PairQ& q, const PairSides& s);
 // Closing unit, after every sweep: gravity, position rates (and stresses).
 void correct_rates_3D();
 // Time-stepping unit: one step.

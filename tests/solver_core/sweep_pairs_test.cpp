@@ -1,5 +1,5 @@
 // The sweep's walk over cells and pairs, seen through recording stand-ins
-// for the viscous pair term and the boundary force: every pair
+// for the viscous pair term and the boundary model's pair: every pair
 // within 2h met exactly once (within one cell too), fluid-boundary pairs from
 // the fluid side, never a boundary-boundary pair, the periodic image across
 // the y faces.
@@ -19,7 +19,7 @@ struct Call {
     float dx, dy, dz, rr2;
 };
 // fluid-fluid pairs (the viscous stand-in) and fluid-boundary pairs (the
-// boundary-force stand-in) as the sweep hands them over
+// boundary-pair stand-in) as the sweep hands them over
 std::vector<Call> kernel_calls;
 std::vector<std::pair<int, int>> force_calls;
 // what the stand-in kernel returns: W and the gradient factor F (grad = F r)
@@ -47,15 +47,16 @@ ViscousPair viscosity_3D(const PairQ& q) {
     return v;
 }
 
-void MonaghanBC_3D(int a, int b, float dx, float dy, float dz, float, float du, float dv,
-                   float dw, float& fx, float& fy, float& fz) {
-    fx = fy = fz = 0.0f;
-    if (a == 0) return;
-    force_calls.push_back({a, b});
-    const float rr2 = dx * dx + dy * dy + dz * dz;
-    (void)du, (void)dv, (void)dw;
-    kernel_calls.push_back({a, b, dx, dy, dz, rr2});
+// The boundary model's pair, either entry (a = 0: a lane past the last pair).
+BoundaryPair boundary_stand_in(const PairQ& q) {
+    if (q.i != 0) {
+        force_calls.push_back({q.i, q.j});
+        kernel_calls.push_back({q.i, q.j, q.dx, q.dy, q.dz, q.rr2});
+    }
+    return BoundaryPair{0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f};
 }
+BoundaryPair celij_BC_3D(const PairQ& q) { return boundary_stand_in(q); }
+BoundaryPair celij_BC_3D_plain(const PairQ& q, const PairSides&) { return boundary_stand_in(q); }
 
 }  // namespace sol
 
