@@ -73,12 +73,13 @@ struct IParticle {
     int id, slot;
     float x, y, z, u, v, w, rho, pr, rt, cs, pm, vol;
     float txx, txy, txz, tyy, tyz, tzz;
+    float gi;
 };
 
 inline IParticle load_i(int s) {
     const SlotFields& f = cc.fields[s];
     return {cc.id[s], s,     cc.x[s], cc.y[s], cc.z[s], f.u,   f.v,   f.w,   f.rho,  f.pr,
-            f.rt,     f.cs,  f.pm,    f.vol,   f.txx,   f.txy, f.txz, f.tyy, f.tyz, f.tzz};
+            f.rt,     f.cs,  f.pm,    f.vol,   f.txx,   f.txy, f.txz, f.tyy, f.tyz, f.tzz, f.gi};
 }
 
 
@@ -367,7 +368,7 @@ inline int padded(PairBuffer& B) {
 // records fetched and transposed, the pair terms in lanes, i's terms added
 // to vector sums kept in registers (reduced lane by lane once the buffer is
 // done), the partners' shares transposed into their records.
-template <bool tensile, bool grads, bool diffusion, bool av, bool kgc>
+template <bool tensile, bool grads, bool diffusion, bool av, bool kgc, bool semi = false>
 [[gnu::flatten]] inline void pair_fluid_rates(const IParticle& I, PairBuffer& B, Scratch& S) {
     const int n = B.n, m = padded(B);
     const int i = I.id;
@@ -378,6 +379,7 @@ template <bool tensile, bool grads, bool diffusion, bool av, bool kgc>
     const float pmi = I.pm, voli = I.vol;
     const float rti = I.rt;
     const ExtensionConstants dx_consts = xt;
+    [[maybe_unused]] const float gi = I.gi;
     Chunk& C = S.c;
     constexpr int nk = grads ? 17 : 8;
     v16f acc[17];
@@ -391,6 +393,7 @@ template <bool tensile, bool grads, bool diffusion, bool av, bool kgc>
         const float *Fcs = C.f[6], *Fpm = C.f[7], *Fvol = C.f[8];
         const float *Ftxx = C.f[9], *Ftxy = C.f[10], *Ftxz = C.f[11], *Ftyy = C.f[12], *Ftyz = C.f[13],
                     *Ftzz = C.f[14];
+        [[maybe_unused]] const float* Fgi = C.f[15];
         const int* Bb = B.b + t0;
         const float *Bdx = B.dx + t0, *Bdy = B.dy + t0, *Bdz = B.dz + t0, *Brr2 = B.rr2 + t0;
         float(*Jj)[lanes] = C.j;
@@ -459,10 +462,16 @@ template <bool tensile, bool grads, bool diffusion, bool av, bool kgc>
             Jj[2][t] = pz * pmi + (v.aj[0][2] + v.aj[1][2]);
 
             // thermal energy and density
-            const float e = (0.5f * pcorr) * q.dvfr + v.e;
+            float dvc = q.dvfr;
+            if constexpr (semi) {  // SETTINGS wall_force = semi_analytical: velocities over gamma
+                const float gj = Fgi[t];
+                dvc = ((I.u * gi - Fu[t] * gj) * q.frx + (I.v * gi - Fv[t] * gj) * q.fry) +
+                      (I.w * gi - Fw[t] * gj) * q.frz;
+            }
+            const float e = (0.5f * pcorr) * dvc + v.e;
             Ji[4][t] = e * pmj;
             Jj[4][t] = e * pmi;
-            float ari = pmj * q.dvfr, arj = pmi * q.dvfr;
+            float ari = pmj * dvc, arj = pmi * dvc;
             if constexpr (diffusion) {
                 const float f = density_diffusion_pair(I.rho, Frho[t], q.dz,
                                                        q.dx * q.frx + q.dy * q.fry + q.dz * q.frz,
@@ -784,8 +793,15 @@ inline void flush_fluid(const IParticle& I, Scratch& S, const Extras& x) {
         S.ff.n = 0;
         return;
     }
-    // (SETTINGS density_diffusion, artificial_viscosity, kernel_gradient)
-    if (kc.on) {
+    // (SETTINGS density_diffusion, artificial_viscosity, kernel_gradient, wall_force)
+    if (xt.semi) {
+        if (x.diffusion)
+            xt.art_visc ? pair_fluid_rates<tensile, grads, true, true, false, true>(I, S.ff, S)
+                        : pair_fluid_rates<tensile, grads, true, false, false, true>(I, S.ff, S);
+        else
+            xt.art_visc ? pair_fluid_rates<tensile, grads, false, true, false, true>(I, S.ff, S)
+                        : pair_fluid_rates<tensile, grads, false, false, false, true>(I, S.ff, S);
+    } else if (kc.on) {
         if (x.diffusion)
             xt.art_visc ? pair_fluid_rates<tensile, grads, true, true, true>(I, S.ff, S)
                         : pair_fluid_rates<tensile, grads, true, false, true>(I, S.ff, S);
@@ -1160,7 +1176,7 @@ inline void copy_to_slot(int i, int s, bool tensile, bool stresses) {
     } else {
         f.txx = f.txy = f.txz = f.tyy = f.tyz = f.tzz = 0.0f;
     }
-    f.unused = 0.0f;
+    f.gi = xt.semi ? swt.ginv[i] : 0.0f;
 }
 
 // Everything the walk needs, in one parallel region: the per-particle
@@ -1586,6 +1602,12 @@ void ac_3D() {
             par::refresh_ghosts();
             setup_sweep(x);
             patches_to_rows();
+        }
+        if (xt.semi && !swt.ready) {  // gamma of the first sweep's positions
+            semi_wall_clear();
+            walk_cells(x, periodic);
+            semi_wall_gamma();
+            setup_sweep(x);
         }
         if (xt.semi) semi_wall_clear();
         walk_cells(x, periodic);

@@ -118,7 +118,7 @@ inline BoundaryPair repulsive_boundary_pair(const PairQ& q) {
         const float t2 = (q.dx * bg.xt2[b] + q.dy * bg.yt2[b]) + q.dz * bg.zt2[b];
         const SemiWallPair w = semi_analytical_pair(y, t1, t2, bg.dist1m[b], bg.dist1p[b], bg.dist2m[b],
                                                     bg.dist2p[b], swt.outside[static_cast<size_t>(b)], xn, yn,
-                                                    zn, q.du, q.dv, q.dw, sw.pr[a], pa.rhop[a], swt);
+                                                    zn, q.du, q.dv, q.dw, sw.pr[a], pa.rhop[a], swt.ginv[a], swt);
         r.ax = w.ax + fx + s * q.du;
         r.ay = w.ay + fy + s * q.dv;
         r.az = w.az + fz + s * q.dw;

@@ -20,6 +20,8 @@
 //                               water ends: its pressure, its share of the
 //                               density rate and the kernel's renormalisation
 //                               (Kulasegaram et al. 2004; Ferrand et al. 2013),
+//                               the density rate paired with the pressure
+//                               gradient so that the water's energy is kept,
 //                               with the lennard_jones force as a backstop;
 //                               fixed walls, one process
 //   velocity_correction = eps   the factor of the velocity correction (XSPH,

@@ -30,6 +30,7 @@ fm::WordSetting wall_force_setting{
     "(Monaghan 1994); semi_analytical: with the repulsive-force model, in place of its force, the "
     "wall as the surface where the water ends, taking part in the water's sums: its pressure, its "
     "share of the density rate and of each kernel (Kulasegaram et al. 2004; Ferrand et al. 2013), "
+    "the density rate storing exactly the work of the wall's and the water's pressure, "
     "with the lennard_jones force kept as a short-range backstop; fixed walls and one process only"};
 
 fm::RealSetting wall_force_scale_setting{

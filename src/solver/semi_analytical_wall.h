@@ -18,17 +18,40 @@
 // and through it where they leave half a spacing (y walls); the patch is
 // integrated by four points, one per quarter, the quarters that lie beyond
 // another wall's surface (at edges and corners) left out once at loading.
-// The water then gets, for every pair with a wall particle,
-//   dv_a/dt   += (p_a + p_s) / rho_a  grad gamma_a,  p_s = p_a - rho_a d g.n
-//                (the pressure of the wall, hydrostatically extrapolated),
-//   drho_a/dt -= rho_a (v_a - v_wall) . grad gamma_a,
-// and all pair sums of a are divided by gamma_a after the sweep (Ferrand et
+// The water then gets, for every pair with a wall particle, the wall's
+// pressure force
+//   dv_a/dt += (p_a + p_s) / rho_a  grad gamma_a,  p_s = p_a - rho_a d g.n
+//              (the pressure of the wall, hydrostatically extrapolated),
+// and its accelerations are divided by gamma_a after the sweep (Ferrand et
 // al.'s renormalisation), which makes the pressure gradient of a linear
-// pressure field exact at a flat wall. The pressure holds the water only
-// where it has one: near the free surface a particle could drift through
-// the wall, so the Lennard-Jones force of wall_force = lennard_jones
-// (Monaghan 1994), zero where the case files lay the water, stays on as a
-// short-range backstop.
+// pressure field exact at a flat wall.
+//
+// The density rate is not Ferrand et al.'s (their -rho_a (v_a - v_w).grad
+// gamma_a with all sums over gamma_a, the rate of gamma_a rho_a = sum m_b
+// W_ab) but the one that stores as compression exactly the work of these
+// pressure forces: with P = p / rho^2 the forces' work sum_a m_a v_a . F_a
+// is minus sum_a m_a P_a drho_a/dt for any P when (the pairing of a
+// discrete gradient with its adjoint divergence that makes SPH conserve
+// energy, Bonet & Lok 1999, CMAME 180; Kulasegaram et al. derive their
+// wall from it)
+//   drho_a/dt = sum_b m_b (v_a / gamma_a - v_b / gamma_b) . grad W_ab
+//               - 2 rho_a (v_a - v_w) . grad gamma_a / gamma_a,
+// and the thermal energy takes the same velocities over gamma in its pair
+// terms. Ferrand et al.'s rate stores half the wall's work (a mirrored
+// wall would compress twice as fast) and, divided by gamma_a as a whole,
+// is not the adjoint where gamma varies from particle to particle: a
+// resting tank without density diffusion or artificial viscosity blew up
+// within 0.2 s and a dam break gained 3.7 % of the potential energy it
+// released. The gamma of the sweep before is used throughout a sweep (held
+// in the slot field gi as 1 / gamma), so that the identity holds within
+// the sweep; the first sweep of a run is preceded by one that gives the
+// start positions' gamma. (Density diffusion enters the density rate
+// without the renormalisation; the hydrostatic part of p_s, a force that
+// depends on position only, does no work over a closed path.) The pressure holds the water only where
+// it has one: near the free surface a particle could drift through the
+// wall, so the Lennard-Jones force of wall_force = lennard_jones (Monaghan
+// 1994), zero where the case files lay the water, stays on as a short-range
+// backstop.
 #pragma once
 
 #include <algorithm>
@@ -58,6 +81,8 @@ struct SemiWallTables {
     float gamma_min;                // least gamma of the renormalisation
     std::vector<uint8_t> outside;   // rows 0..nb: bit k set, quarter k lies beyond another wall
     std::vector<float> deficit;     // rows 0..np: 1 - gamma of the latest sweep
+    std::vector<float> ginv;        // rows 0..np: 1 / gamma of the sweep before
+    bool ready = false;             // ginv holds the gamma of the current positions' sweep
 };
 inline SemiWallTables swt;
 
@@ -68,10 +93,10 @@ struct SemiWallPair {
 // The pair of fluid particle a and wall particle b. y: normal distance of a
 // from b, (t1, t2): a's offsets along b's tangents; d1m .. d2p b's distances
 // to its neighbours; out its quarters beyond other walls; (du, dv, dw) v_a -
-// v_b; pr_a = p_a / rho_a^2.
+// v_b; pr_a = p_a / rho_a^2; gi_a = 1 / gamma_a of the sweep before.
 inline SemiWallPair semi_analytical_pair(float y, float t1, float t2, float d1m, float d1p, float d2m,
                                          float d2p, int out, float xn, float yn, float zn, float du,
-                                         float dv, float dw, float pr_a, float rho_a,
+                                         float dv, float dw, float pr_a, float rho_a, float gi_a,
                                          const SemiWallTables& T) {
     const float off = (std::fabs(xn) * T.offx + std::fabs(yn) * T.offy) + std::fabs(zn) * T.offz;
     const float d = y - off;
@@ -100,7 +125,7 @@ inline SemiWallPair semi_analytical_pair(float y, float t1, float t2, float d1m,
     // (p_a + p_s) / rho_a = 2 p_a / rho_a - d g.n
     const float F = ((2.0f * pr_a) * rho_a - dp * gn) * s1;
     const float vn = (du * xn + dv * yn) + dw * zn;
-    const float ar = -(rho_a * vn) * s1;
+    const float ar = -((2.0f * rho_a) * vn) * (s1 * gi_a);
     return {F * xn, F * yn, F * zn, ar, pr_a * ar, s2};
 }
 
@@ -153,6 +178,8 @@ inline void prepare_semi_analytical_walls() {
         T.Qr3[i] = i >= T.n ? 0.0f : static_cast<float>(Q[k] / (rr * rr * rr));
     }
     T.deficit.assign(static_cast<size_t>(cp.np) + 1, 0.0f);
+    T.ginv.assign(static_cast<size_t>(cp.np) + 1, 1.0f);
+    T.ready = false;
 
     // quarters beyond another wall: behind its surface (by less than 2h)
     // and within its patch
@@ -211,21 +238,33 @@ inline void semi_wall_clear() {
     for (int i = 0; i <= cp.np; ++i) D[i] = 0.0f;
 }
 
-// After a sweep: the rates of every water particle divided by its gamma.
-inline void semi_wall_renormalise() {
+// After a sweep: 1 / gamma of every water particle from its deficit.
+inline void semi_wall_gamma() {
     const float* D = swt.deficit.data();
+    float* G = swt.ginv.data();
     const float gmin = swt.gamma_min;
 #pragma omp parallel for simd schedule(static) num_threads(threads_in_use)
     for (int i = cp.nbp1; i <= cp.np; ++i) {
         float g = 1.0f - D[i];
         g = g > gmin ? g : gmin;
-        const float s = 1.0f / g;
+        G[i] = 1.0f / g;
+    }
+    swt.ready = true;
+}
+
+// After a sweep: the accelerations of every water particle divided by the
+// gamma the sweep used (its density and thermal-energy rates took it in
+// their pairs), then the gamma of this sweep kept for the next.
+inline void semi_wall_renormalise() {
+    const float* G = swt.ginv.data();
+#pragma omp parallel for simd schedule(static) num_threads(threads_in_use)
+    for (int i = cp.nbp1; i <= cp.np; ++i) {
+        const float s = G[i];
         pa.dudt[i] *= s;
         pa.dvdt[i] *= s;
         pa.dwdt[i] *= s;
-        pa.drhodt[i] *= s;
-        pa.dTEdt[i] *= s;
     }
+    semi_wall_gamma();
 }
 
 }  // namespace sol

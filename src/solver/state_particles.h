@@ -151,7 +151,7 @@ struct alignas(64) SlotFields {
     float rt;    // share of the tensile correction (kernels that ask for it)
     float cs, pm, vol;
     float txx, txy, txz, tyy, tyz, tzz;  // SPS stresses tau/rho
-    float unused;
+    float gi;    // wall_force = semi_analytical: 1 / gamma of the latest sweep
 };
 struct SlotCopy {
     float *x, *y, *z;
