@@ -10,6 +10,7 @@
 // stays a valid list after any growth.
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -65,19 +66,25 @@ inline void grid_setup_3D() {
     const int nb = cp.nb, np = cp.np;
     const bool yper = cp.i_periodicOBs[2] == 1;
 
+    // The box min..max widened over the particles first..last.
+    const auto widen = [](int first, int last, float& xmin, float& xmax, float& ymin, float& ymax, float& zmin,
+                          float& zmax) {
+        for (int i = first; i <= last; ++i) {
+            if (pa.xp[i] > xmax) xmax = pa.xp[i];
+            if (pa.xp[i] < xmin) xmin = pa.xp[i];
+            if (pa.yp[i] > ymax) ymax = pa.yp[i];
+            if (pa.yp[i] < ymin) ymin = pa.yp[i];
+            if (pa.zp[i] > zmax) zmax = pa.zp[i];
+            if (pa.zp[i] < zmin) zmin = pa.zp[i];
+        }
+    };
+
     // Container box: extremes of the boundary particles 1..nb (particle 1
     // starts the scan).
     float bxmin = pa.xp[1], bxmax = pa.xp[1];
     float bymin = pa.yp[1], bymax = pa.yp[1];
     float bzmin = pa.zp[1], bzmax = pa.zp[1];
-    for (int i = 2; i <= nb; ++i) {
-        if (pa.xp[i] > bxmax) bxmax = pa.xp[i];
-        if (pa.xp[i] < bxmin) bxmin = pa.xp[i];
-        if (pa.yp[i] > bymax) bymax = pa.yp[i];
-        if (pa.yp[i] < bymin) bymin = pa.yp[i];
-        if (pa.zp[i] > bzmax) bzmax = pa.zp[i];
-        if (pa.zp[i] < bzmin) bzmin = pa.zp[i];
-    }
+    widen(2, nb, bxmin, bxmax, bymin, bymax, bzmin, bzmax);
     cp.xmin_container = bxmin;
     cp.xmax_container = bxmax;
     cp.ymin_container = bymin;
@@ -95,14 +102,7 @@ inline void grid_setup_3D() {
 
     // Grid box: the boundary extremes widened over the fluid, plus a margin.
     float xmin = bxmin, xmax = bxmax, ymin = bymin, ymax = bymax, zmin = bzmin, zmax = bzmax;
-    for (int i = cp.nbp1; i <= np; ++i) {
-        if (pa.xp[i] > xmax) xmax = pa.xp[i];
-        if (pa.xp[i] < xmin) xmin = pa.xp[i];
-        if (pa.yp[i] > ymax) ymax = pa.yp[i];
-        if (pa.yp[i] < ymin) ymin = pa.yp[i];
-        if (pa.zp[i] > zmax) zmax = pa.zp[i];
-        if (pa.zp[i] < zmin) zmin = pa.zp[i];
-    }
+    widen(cp.nbp1, np, xmin, xmax, ymin, ymax, zmin, zmax);
     const float d = 0.1f * cp.h;
     xmax += d;
     xmin -= d;
@@ -172,6 +172,26 @@ inline int grid_axis_index(float t, int n) {
     if (!(t >= 0.0f)) return 0;  // below the box (trunc gives 0 down to -1) or undefined
     if (t >= static_cast<float>(n)) return n - 1;
     return static_cast<int>(t);
+}
+
+// Calls f(ic) for every cell of the 3 x 3 x 3 block about the cell of the
+// point (x, y, z), z outermost and x innermost, each from -1 to +1: cells
+// past the grid's faces in x and z are left out, those past its y faces too
+// unless periodic_y, when the rows wrap round.
+template <class F>
+inline void for_each_cell_around(float x, float y, float z, bool periodic_y, F&& f) {
+    const float inv = cp.one_over_2h;
+    const int cx = grid_axis_index((x - gr.xmin) * inv, gr.ncx);
+    const int cy = grid_axis_index((y - gr.ymin) * inv, gr.ncy);
+    const int cz = grid_axis_index((z - gr.zmin) * inv, gr.ncz);
+    for (int iz = std::max(cz - 1, 0); iz <= std::min(cz + 1, gr.ncz - 1); ++iz)
+        for (int oy = -1; oy <= 1; ++oy) {
+            int iy = cy + oy;
+            if (periodic_y) iy = (iy + gr.ncy) % gr.ncy;
+            else if (iy < 0 || iy >= gr.ncy) continue;
+            for (int ix = std::max(cx - 1, 0); ix <= std::min(cx + 1, gr.ncx - 1); ++ix)
+                f(iy * gr.ncx + ix + gr.nsheet * iz + 1);
+        }
 }
 
 inline int cell_of_3D(float x, float y, float z) {

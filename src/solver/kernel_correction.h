@@ -86,7 +86,7 @@ inline double smallest_eigenvalue(double a, double b, double c, double d, double
 // thread count.
 inline void kernel_correction_matrices() {
     const int n0 = cp.nb + 1, np = cp.np;
-    const float inv = cp.one_over_2h, fourh2 = 4.0f * cp.h * cp.h;
+    const float fourh2 = 4.0f * cp.h * cp.h;
     const bool periodic = cp.i_periodicOBs[2] == 1;
     const float L = static_cast<float>(cp.ymax_container_d - cp.ymin_container_d);
 #pragma omp parallel for schedule(dynamic, 64) num_threads(threads_in_use)
@@ -94,40 +94,30 @@ inline void kernel_correction_matrices() {
         double m[6] = {1.0, 0.0, 0.0, 1.0, 0.0, 1.0};  // xx xy xz yy yz zz
         if (pa.iflag[i] != 0) {
             const float xi = pa.xp[i], yi = pa.yp[i], zi = pa.zp[i];
-            const int cx = grid_axis_index((xi - gr.xmin) * inv, gr.ncx);
-            const int cy = grid_axis_index((yi - gr.ymin) * inv, gr.ncy);
-            const int cz = grid_axis_index((zi - gr.zmin) * inv, gr.ncz);
             double s[6] = {};
-            for (int iz = std::max(cz - 1, 0); iz <= std::min(cz + 1, gr.ncz - 1); ++iz)
-                for (int oy = -1; oy <= 1; ++oy) {
-                    int iy = cy + oy;
-                    if (periodic) iy = (iy + gr.ncy) % gr.ncy;
-                    else if (iy < 0 || iy >= gr.ncy) continue;
-                    for (int ix = std::max(cx - 1, 0); ix <= std::min(cx + 1, gr.ncx - 1); ++ix) {
-                        const int ic = iy * gr.ncx + ix + gr.nsheet * iz + 1;
-                        for (int l = 1; l <= 2; ++l) {
-                            if (gr.nc[l][ic] <= 0) continue;
-                            for (int t = gr.ibeg[l][ic]; t <= gr.iend[l][ic]; ++t) {
-                                const int j = gr.ilist[l][t];
-                                const float dx = xi - pa.xp[j];
-                                float dy = yi - pa.yp[j];
-                                if (periodic) dy -= L * std::round(dy / L);
-                                const float dz = zi - pa.zp[j];
-                                const float rr2 = dx * dx + dy * dy + dz * dz;
-                                if (!(rr2 > 1e-18f && rr2 < fourh2)) continue;
-                                const KernelValue k = kernel_3D(dx, dy, dz, rr2, 1);
-                                // (x_j - x_i) (x) grad_i W = -d (x) grad_i W, V_j = m_j / rho_j
-                                const double v = -static_cast<double>(pa.pm[j]) / pa.rhop[j];
-                                s[0] += v * dx * k.frx;
-                                s[1] += v * dx * k.fry;
-                                s[2] += v * dx * k.frz;
-                                s[3] += v * dy * k.fry;
-                                s[4] += v * dy * k.frz;
-                                s[5] += v * dz * k.frz;
-                            }
-                        }
+            for_each_cell_around(xi, yi, zi, periodic, [&](int ic) {
+                for (int l = 1; l <= 2; ++l) {
+                    if (gr.nc[l][ic] <= 0) continue;
+                    for (int t = gr.ibeg[l][ic]; t <= gr.iend[l][ic]; ++t) {
+                        const int j = gr.ilist[l][t];
+                        const float dx = xi - pa.xp[j];
+                        float dy = yi - pa.yp[j];
+                        if (periodic) dy -= L * std::round(dy / L);
+                        const float dz = zi - pa.zp[j];
+                        const float rr2 = dx * dx + dy * dy + dz * dz;
+                        if (!(rr2 > 1e-18f && rr2 < fourh2)) continue;
+                        const KernelValue k = kernel_3D(dx, dy, dz, rr2, 1);
+                        // (x_j - x_i) (x) grad_i W = -d (x) grad_i W, V_j = m_j / rho_j
+                        const double v = -static_cast<double>(pa.pm[j]) / pa.rhop[j];
+                        s[0] += v * dx * k.frx;
+                        s[1] += v * dx * k.fry;
+                        s[2] += v * dx * k.frz;
+                        s[3] += v * dy * k.fry;
+                        s[4] += v * dy * k.frz;
+                        s[5] += v * dz * k.frz;
                     }
                 }
+            });
             if (smallest_eigenvalue(s[0], s[1], s[2], s[3], s[4], s[5]) >= 0.9) {
                 // the inverse of a symmetric matrix: its cofactors over its determinant
                 const double c0 = s[3] * s[5] - s[4] * s[4], c1 = s[2] * s[4] - s[1] * s[5],

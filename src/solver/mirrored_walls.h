@@ -269,7 +269,7 @@ inline void prepare_mirrored_walls() {
 // cells in a fixed order, whatever the thread count.
 inline void mirrored_wall_densities() {
     const int nbf = cp.nbf;
-    const float inv = cp.one_over_2h, fourh2 = 4.0f * cp.h * cp.h, h = cp.h;
+    const float fourh2 = 4.0f * cp.h * cp.h, h = cp.h;
     const bool periodic = cp.i_periodicOBs[2] == 1;
     const float L = static_cast<float>(cp.ymax_container_d - cp.ymin_container_d);
     const int* ibeg = gr.ibeg[2];
@@ -281,43 +281,33 @@ inline void mirrored_wall_densities() {
         float rho = cp.rho0;
         if (wg.on[b] != 0) {
             const float gx = wg.gx[b], gy = wg.gy[b], gz = wg.gz[b];
-            const int cx = grid_axis_index((gx - gr.xmin) * inv, gr.ncx);
-            const int cy = grid_axis_index((gy - gr.ymin) * inv, gr.ncy);
-            const int cz = grid_axis_index((gz - gr.zmin) * inv, gr.ncz);
             // A: the 4x4 matrix, r: the right side (lengths in units of h)
             double A[4][4] = {}, r[4] = {};
-            for (int iz = std::max(cz - 1, 0); iz <= std::min(cz + 1, gr.ncz - 1); ++iz)
-                for (int oy = -1; oy <= 1; ++oy) {
-                    int iy = cy + oy;
-                    if (periodic) iy = (iy + gr.ncy) % gr.ncy;
-                    else if (iy < 0 || iy >= gr.ncy) continue;
-                    for (int ix = std::max(cx - 1, 0); ix <= std::min(cx + 1, gr.ncx - 1); ++ix) {
-                        const int ic = iy * gr.ncx + ix + gr.nsheet * iz + 1;
-                        if (nc[ic] == 0) continue;
-                        for (int s = ibeg[ic]; s <= iend[ic]; ++s) {
-                            const int j = ilist[s];
-                            const float dx = gx - pa.xp[j];
-                            float dy = gy - pa.yp[j];
-                            if (periodic) dy -= L * std::round(dy / L);
-                            const float dz = gz - pa.zp[j];
-                            const float rr2 = dx * dx + dy * dy + dz * dz;
-                            if (!(rr2 < fourh2)) continue;
-                            const KernelValue k = kernel_3D(dx, dy, dz, rr2, 1);
-                            const double v = static_cast<double>(pa.pm[j]) / pa.rhop[j];
-                            const double w = k.W * v, rj = pa.rhop[j];
-                            const double x[3] = {-dx / h, -dy / h, -dz / h};
-                            const double g[3] = {k.frx * h * v, k.fry * h * v, k.frz * h * v};
-                            A[0][0] += w;
-                            r[0] += rj * w;
-                            for (int l = 0; l < 3; ++l) {
-                                A[0][l + 1] += x[l] * w;
-                                A[l + 1][0] += g[l];
-                                r[l + 1] += rj * g[l];
-                                for (int m = 0; m < 3; ++m) A[l + 1][m + 1] += x[m] * g[l];
-                            }
-                        }
+            for_each_cell_around(gx, gy, gz, periodic, [&](int ic) {
+                if (nc[ic] == 0) return;
+                for (int s = ibeg[ic]; s <= iend[ic]; ++s) {
+                    const int j = ilist[s];
+                    const float dx = gx - pa.xp[j];
+                    float dy = gy - pa.yp[j];
+                    if (periodic) dy -= L * std::round(dy / L);
+                    const float dz = gz - pa.zp[j];
+                    const float rr2 = dx * dx + dy * dy + dz * dz;
+                    if (!(rr2 < fourh2)) continue;
+                    const KernelValue k = kernel_3D(dx, dy, dz, rr2, 1);
+                    const double v = static_cast<double>(pa.pm[j]) / pa.rhop[j];
+                    const double w = k.W * v, rj = pa.rhop[j];
+                    const double x[3] = {-dx / h, -dy / h, -dz / h};
+                    const double g[3] = {k.frx * h * v, k.fry * h * v, k.frz * h * v};
+                    A[0][0] += w;
+                    r[0] += rj * w;
+                    for (int l = 0; l < 3; ++l) {
+                        A[0][l + 1] += x[l] * w;
+                        A[l + 1][0] += g[l];
+                        r[l + 1] += rj * g[l];
+                        for (int m = 0; m < 3; ++m) A[l + 1][m + 1] += x[m] * g[l];
                     }
                 }
+            });
             if (A[0][0] > 0.0) {
                 // Gaussian elimination with partial pivoting; det from the pivots
                 double M[4][5];
