@@ -10,13 +10,7 @@ void correct_rates_3D() {
     const float grx = dr.grx, gry = dr.gry, grz = dr.grz;
 #pragma omp parallel for simd schedule(static) num_threads(threads_in_use)
     for (int i = cp.nbp1; i <= cp.np; ++i) {
-        float f = static_cast<float>(pa.iflag[i]);
-        pa.dudt[i] += grx * f;
-        pa.dvdt[i] += gry * f;
-        pa.dwdt[i] += grz * f;
-        pa.dxdt[i] = pa.up[i] + pa.xcor[i];
-        pa.dydt[i] = pa.vp[i] + pa.ycor[i];
-        pa.dzdt[i] = pa.wp[i] + pa.zcor[i];
+        add_gravity_and_position_rates(i, grx, gry, grz);
     }
 }
 

@@ -15,13 +15,7 @@ void correct_rates_3D() {
     const float cs_dp2 = cp.Cs_dp2, ci_dp2 = cp.CI_dp2, c23 = cp.c23;
 #pragma omp parallel for simd schedule(static) num_threads(threads_in_use)
     for (int i = nbp1; i <= np; ++i) {
-        const float f = static_cast<float>(pa.iflag[i]);
-        pa.dudt[i] += grx * f;
-        pa.dvdt[i] += gry * f;
-        pa.dwdt[i] += grz * f;
-        pa.dxdt[i] = pa.up[i] + pa.xcor[i];
-        pa.dydt[i] = pa.vp[i] + pa.ycor[i];
-        pa.dzdt[i] = pa.wp[i] + pa.zcor[i];
+        add_gravity_and_position_rates(i, grx, gry, grz);
         const float dudx = sw.dudx[i], dvdy = sw.dvdy[i], dwdz = sw.dwdz[i];
         const float sxy2 = sw.dudy[i] + sw.dvdx[i];
         const float sxz2 = sw.dudz[i] + sw.dwdx[i];

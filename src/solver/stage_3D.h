@@ -42,4 +42,17 @@ inline void stage_rates_3D() {
     par::release_ghosts();
 }
 
+// After a stage's sweep: the closing unit, then with a variable time step
+// the estimate of the next step (dr.dt_new); true when it was made.
+inline bool close_stage_3D() {
+    {
+        PhaseTimer t(ph_closing);
+        correct_rates_3D();
+    }
+    if (cp.ivar_dt != 1) return false;
+    PhaseTimer t(ph_time_step);
+    variable_time_step_3D();
+    return true;
+}
+
 }  // namespace sol

@@ -208,4 +208,17 @@ inline void save_start_state(int i) {
     pa.TEo[i] = pa.TEp[i];
 }
 
+// The closing of water particle i's rates after a sweep: gravity (none for
+// a particle out of the domain, iflag 0) and the position rate, velocity
+// plus velocity correction.
+inline void add_gravity_and_position_rates(int i, float grx, float gry, float grz) {
+    const float f = static_cast<float>(pa.iflag[i]);
+    pa.dudt[i] += grx * f;
+    pa.dvdt[i] += gry * f;
+    pa.dwdt[i] += grz * f;
+    pa.dxdt[i] = pa.up[i] + pa.xcor[i];
+    pa.dydt[i] = pa.vp[i] + pa.ycor[i];
+    pa.dzdt[i] = pa.wp[i] + pa.zcor[i];
+}
+
 }  // namespace sol

@@ -73,15 +73,7 @@ void step_3D() {
     // First stage.
     stage_rates_3D();
     if (dr.ipoute == 1) dr.ipoute = 0;
-    {
-        PhaseTimer t(ph_closing);
-        correct_rates_3D();
-    }
-    if (cp.ivar_dt == 1) {
-        PhaseTimer t(ph_time_step);
-        variable_time_step_3D();
-        dr.dt_pred = dr.dt_new;
-    }
+    if (close_stage_3D()) dr.dt_pred = dr.dt_new;
     {
         PhaseTimer t(ph_integration);
 #pragma omp parallel num_threads(threads_in_use)
@@ -95,15 +87,7 @@ void step_3D() {
 
     // Second stage.
     stage_rates_3D();
-    {
-        PhaseTimer t(ph_closing);
-        correct_rates_3D();
-    }
-    if (cp.ivar_dt == 1) {
-        PhaseTimer t(ph_time_step);
-        variable_time_step_3D();
-        cp.dt = dr.dt_new < dr.dt_pred ? dr.dt_new : dr.dt_pred;
-    }
+    if (close_stage_3D()) cp.dt = dr.dt_new < dr.dt_pred ? dr.dt_new : dr.dt_pred;
     {
         PhaseTimer t(ph_integration);
 #pragma omp parallel num_threads(threads_in_use)

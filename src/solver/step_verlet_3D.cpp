@@ -24,14 +24,7 @@ void step_3D() {
 
     stage_rates_3D();
     if (dr.ipoute == 1) dr.ipoute = 0;
-    {
-        PhaseTimer t(ph_closing);
-        correct_rates_3D();
-    }
-    if (cp.ivar_dt == 1) {
-        PhaseTimer t(ph_time_step);
-        variable_time_step_3D();
-    }
+    close_stage_3D();
     {
     PhaseTimer t(ph_integration);
 
