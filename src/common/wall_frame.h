@@ -39,4 +39,23 @@ inline WallFrame wall_frame(Vec3 a1, Vec3 b1, Vec3 a2, Vec3 b2) {
     return f;
 }
 
+// Frame f as row i of the boundary tables t (their columns xt1 .. zn and
+// dist1m .. dist2p).
+template <class Tables>
+inline void store_wall_frame(Tables& t, int i, const WallFrame& f) {
+    t.xt1[i] = f.t1.x;
+    t.yt1[i] = f.t1.y;
+    t.zt1[i] = f.t1.z;
+    t.xt2[i] = f.t2.x;
+    t.yt2[i] = f.t2.y;
+    t.zt2[i] = f.t2.z;
+    t.xn[i] = f.n.x;
+    t.yn[i] = f.n.y;
+    t.zn[i] = f.n.z;
+    t.dist1m[i] = f.dist1m;
+    t.dist1p[i] = f.dist1p;
+    t.dist2m[i] = f.dist2m;
+    t.dist2p[i] = f.dist2p;
+}
+
 }  // namespace fm

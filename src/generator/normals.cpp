@@ -105,20 +105,7 @@ void NORMALS_CALC_3D() {
         const Vec a2 = periodic(sub(Pp2, P), P, Pp2);
         const Vec b2 = periodic(sub(P, Pm2), Pm2, P);
 
-        const fm::WallFrame f = fm::wall_frame(a1, b1, a2, b2);
-        gb.xt1[i] = f.t1.x;
-        gb.yt1[i] = f.t1.y;
-        gb.zt1[i] = f.t1.z;
-        gb.xt2[i] = f.t2.x;
-        gb.yt2[i] = f.t2.y;
-        gb.zt2[i] = f.t2.z;
-        gb.xn[i] = f.n.x;
-        gb.yn[i] = f.n.y;
-        gb.zn[i] = f.n.z;
-        gb.dist1m[i] = f.dist1m;
-        gb.dist1p[i] = f.dist1p;
-        gb.dist2m[i] = f.dist2m;
-        gb.dist2p[i] = f.dist2p;
+        fm::store_wall_frame(gb, i, fm::wall_frame(a1, b1, a2, b2));
     }
     blank();
     say("NORMALS calculated");

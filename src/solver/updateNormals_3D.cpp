@@ -44,20 +44,7 @@ void updateNormals_3D(int first, int last) {
             P6 = add(sub(P, P5), P);
 
         const V3 a1 = sub(P4, P), b1 = sub(P, P3), a2 = sub(P6, P), b2 = sub(P, P5);
-        const fm::WallFrame f = fm::wall_frame(a1, b1, a2, b2);
-        bg.xt1[i] = f.t1.x;
-        bg.yt1[i] = f.t1.y;
-        bg.zt1[i] = f.t1.z;
-        bg.xt2[i] = f.t2.x;
-        bg.yt2[i] = f.t2.y;
-        bg.zt2[i] = f.t2.z;
-        bg.xn[i] = f.n.x;
-        bg.yn[i] = f.n.y;
-        bg.zn[i] = f.n.z;
-        bg.dist1m[i] = f.dist1m;
-        bg.dist1p[i] = f.dist1p;
-        bg.dist2m[i] = f.dist2m;
-        bg.dist2p[i] = f.dist2p;
+        fm::store_wall_frame(bg, i, fm::wall_frame(a1, b1, a2, b2));
     }
 }
 
