@@ -9,12 +9,6 @@ namespace {
 
 constexpr float d = 0.1f;
 
-void expect_at(int i, float x, float y, float z) {
-    EXPECT_NEAR(gp.xp[i], x, 1e-6) << "particle " << i;
-    EXPECT_NEAR(gp.yp[i], y, 1e-6) << "particle " << i;
-    EXPECT_NEAR(gp.zp[i], z, 1e-6) << "particle " << i;
-}
-
 // x, y extents, z extents, velocity, start time.
 std::string gate_answers(const std::string& y, const std::string& z) {
     return "0.5\n" + y + "\n" + z + "\n0.0, 0.0, 1.5\n0.25\n";

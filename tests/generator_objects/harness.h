@@ -3,6 +3,7 @@
 #pragma once
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -117,6 +118,13 @@ private:
 };
 
 inline Pos pos(int i) { return {gp.xp[i], gp.yp[i], gp.zp[i]}; }
+
+// Particle i of the generator's state at (x, y, z).
+inline void expect_at(int i, float x, float y, float z) {
+    EXPECT_NEAR(gp.xp[i], x, 1e-6) << "particle " << i;
+    EXPECT_NEAR(gp.yp[i], y, 1e-6) << "particle " << i;
+    EXPECT_NEAR(gp.zp[i], z, 1e-6) << "particle " << i;
+}
 
 // Particles first..last.
 inline std::vector<Pos> particles(int first, int last) {

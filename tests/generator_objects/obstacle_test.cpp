@@ -12,12 +12,6 @@ namespace {
 
 constexpr float d = 0.1f;
 
-void expect_at(int i, float x, float y, float z) {
-    EXPECT_NEAR(gp.xp[i], x, 1e-6) << "particle " << i;
-    EXPECT_NEAR(gp.yp[i], y, 1e-6) << "particle " << i;
-    EXPECT_NEAR(gp.zp[i], z, 1e-6) << "particle " << i;
-}
-
 // kind, density, cube, lean in degrees.
 std::string answers(int kind, int density, const std::string& x, const std::string& y,
                     const std::string& z, const std::string& slope) {

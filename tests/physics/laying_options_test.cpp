@@ -113,22 +113,33 @@ Shell wall_shell(const std::set<Point>& walls, bool periodic, long step) {
     return s;
 }
 
+// The cases of the shell tests: the box and the flume periodic in y.
+struct Layout {
+    const char* name;
+    std::string answers;
+    bool periodic;
+};
+std::vector<Layout> box_and_flume() { return {{"box", box("0"), false}, {"flume", flume(), true}}; }
+
+// The layout laid by the plain dialogue (a) and with the generator's
+// `options` (b), in scratch directories named after `tag`: the water is
+// the same, its particles after the walls.
+void lay_twice(const Layout& row, const std::string& tag, const std::string& options, Case& a, Case& b) {
+    ScratchDir plain(tag + "-plain-" + row.name), laid(tag + "-" + row.name);
+    ASSERT_EQ(run_generator(plain.path(), row.answers).status, 0);
+    ASSERT_EQ(run_in(laid.path(), FM_GEN_EXE, row.answers, options).status, 0) << slurp(laid / ".stderr");
+    a = read_case(plain.path());
+    b = read_case(laid.path());
+    ASSERT_EQ(a.np - a.nb, b.np - b.nb);
+    for (int k = 0; k < a.np - a.nb; ++k) EXPECT_EQ(a.rows[a.nb + k], b.rows[b.nb + k]) << k;
+}
+
 TEST(LayingOptions, WallLayersFillTheShellOfTheWallLattice) {
     const double dx = 0.02;
-    struct Row {
-        const char* name;
-        std::string answers;
-        bool periodic;
-    };
-    for (const Row& row : {Row{"box", box("0"), false}, Row{"flume", flume(), true}}) {
+    for (const Layout& row : box_and_flume()) {
         SCOPED_TRACE(row.name);
-        ScratchDir two(std::string("laying-walls2-") + row.name), five(std::string("laying-walls5-") + row.name);
-        ASSERT_EQ(run_generator(two.path(), row.answers).status, 0);
-        ASSERT_EQ(run_in(five.path(), FM_GEN_EXE, row.answers, "--wall-layers 5").status, 0) << slurp(five / ".stderr");
-        const Case a = read_case(two.path()), b = read_case(five.path());
-        // the water is the same, its particles after the walls
-        ASSERT_EQ(a.np - a.nb, b.np - b.nb);
-        for (int k = 0; k < a.np - a.nb; ++k) EXPECT_EQ(a.rows[a.nb + k], b.rows[b.nb + k]) << k;
+        Case a, b;
+        ASSERT_NO_FATAL_FAILURE(lay_twice(row, "laying-walls", "--wall-layers 5", a, b));
         // the two layers first, as without the option
         for (int n = 0; n < a.nb; ++n) ASSERT_EQ(a.rows[n], b.rows[n]) << n;
         // every wall particle of the thick walls on the lattice, its mass half
@@ -150,20 +161,10 @@ TEST(LayingOptions, WallLayersFillTheShellOfTheWallLattice) {
 // innermost layer, where the water's begins. The water is the dialogue's.
 TEST(LayingOptions, CubicWallsFillTheShellOfTheWatersLattice) {
     const double dx = 0.02;
-    struct Row {
-        const char* name;
-        std::string answers;
-        bool periodic;
-    };
-    for (const Row& row : {Row{"box", box("0"), false}, Row{"flume", flume(), true}}) {
+    for (const Layout& row : box_and_flume()) {
         SCOPED_TRACE(row.name);
-        ScratchDir two(std::string("laying-cubic2-") + row.name), cub(std::string("laying-cubic3-") + row.name);
-        ASSERT_EQ(run_generator(two.path(), row.answers).status, 0);
-        ASSERT_EQ(run_in(cub.path(), FM_GEN_EXE, row.answers, "--wall-layers 3 --cubic-walls").status, 0)
-            << slurp(cub / ".stderr");
-        const Case a = read_case(two.path()), b = read_case(cub.path());
-        ASSERT_EQ(a.np - a.nb, b.np - b.nb);
-        for (int k = 0; k < a.np - a.nb; ++k) EXPECT_EQ(a.rows[a.nb + k], b.rows[b.nb + k]) << k;
+        Case a, b;
+        ASSERT_NO_FATAL_FAILURE(lay_twice(row, "laying-cubic", "--wall-layers 3 --cubic-walls", a, b));
         const std::multiset<Point> pb = wall_points(b, dx);
         const std::set<Point> distinct(pb.begin(), pb.end());
         EXPECT_EQ(pb.size(), distinct.size()) << "points laid twice";
