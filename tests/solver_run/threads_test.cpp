@@ -3,10 +3,10 @@
 // boundary particles whose walls take the water's pressure before every
 // sweep run on 1, 2, 3 and 8 threads write the same files, byte for byte.
 #include <gtest/gtest.h>
+#include <sched.h>
 
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "common/answers.h"
@@ -89,26 +89,31 @@ TEST(SolverThreads, DynamicBoundariesWithWallPressureEverySweepAreTheSameOnAnyTh
 // at once otherwise (always when there are more threads than processors);
 // the --timings table names what is in force, the restarted run's results
 // are those of one thread, and a run without the option prints no table.
+// More threads than processors: two threads of a run that may use one.
 TEST(SolverThreads, SeveralThreadsChooseTheirWaitsUnlessTheUserDid) {
     struct Case {
         const char* env;    // NAME=value set for the run, nullptr: none
         std::string args;
         std::vector<std::string> waits;  // one of them in the table's heading; empty: no table
+        bool one_processor = false;      // the run may use one processor only
     };
-    const std::string over = std::to_string(std::thread::hardware_concurrency() + 1);
     const Case cases[] = {
         {nullptr, "--threads 1 --timings", {"1 threads, waits runtime default)"}},
         {nullptr, "--threads 2 --timings",
          {"2 threads, waits spin, then sleep (", "2 threads, waits passive ("}},
-        {nullptr, "--threads " + over + " --timings", {over + " threads, waits passive ("}},
+        {nullptr, "--threads 2 --timings",
+         {"2 threads, waits passive (0 idle processors", "2 threads, waits passive (1 idle processors"}, true},
         {"OMP_WAIT_POLICY=active", "--threads 2 --timings", {"2 threads, waits active)"}},
         {"GOMP_SPINCOUNT=2000", "--threads 2 --timings", {"2 threads, waits GOMP_SPINCOUNT=2000)"}},
         {nullptr, "--threads 2", {}},
     };
+    cpu_set_t all;
+    ASSERT_EQ(::sched_getaffinity(0, sizeof all, &all), 0);
     const std::string answers = small_dambreak();
     std::string first;
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.env ? c.env : "nothing set") + " " + c.args);
+        SCOPED_TRACE(std::string(c.env ? c.env : "nothing set") + " " + c.args +
+                     (c.one_processor ? " on one processor" : ""));
         for (const char* v : {"OMP_WAIT_POLICY", "GOMP_SPINCOUNT", "FLUXMARE_WAITS"}) ::unsetenv(v);
         std::string name, value;
         if (c.env) {
@@ -118,7 +123,20 @@ TEST(SolverThreads, SeveralThreadsChooseTheirWaitsUnlessTheUserDid) {
         }
         ScratchDir d("threads-waits");
         ASSERT_EQ(run_generator(d.path(), answers).status, 0);
+        if (c.one_processor) {  // the first of this process's, for the solver it starts
+            cpu_set_t one;
+            CPU_ZERO(&one);
+            for (int k = 0; k < CPU_SETSIZE; ++k)
+                if (CPU_ISSET(k, &all)) {
+                    CPU_SET(k, &one);
+                    break;
+                }
+            ASSERT_EQ(::sched_setaffinity(0, sizeof one, &one), 0);
+        }
         const RunResult r = run_in(d.path(), FM_SOLVER_EXE, "", c.args);
+        if (c.one_processor) {
+            ASSERT_EQ(::sched_setaffinity(0, sizeof all, &all), 0);
+        }
         if (c.env) ::unsetenv(name.c_str());
         ASSERT_EQ(r.status, 0) << r.err;
         const std::string epart = slurp(d / "EPART");
