@@ -4,9 +4,11 @@
 // grid, and a y-periodic variant), the kernel, viscous term and boundary
 // model of this program called one pair at a time, sums kept in double.
 // Each rate must agree within 16 float ulps of the sum of the magnitudes
-// of its terms (a crowded cloud under repulsive walls, whose particles have
-// more partners than the sweep's buffers hold, within the bound of a float
-// sum of that many terms). The sweep must also give bit-identical rates on 1, 2, 3 and
+// of its terms (a crowded cloud, whose particles have more partners than
+// the sweep's buffers hold, within the bound of a float sum of that many
+// terms), plus how much its terms change when their squared distances move
+// by one unit in the last place (near the edge of the support a kernel's
+// value is a small difference of its polynomial's terms). The sweep must also give bit-identical rates on 1, 2, 3 and
 // 8 threads. With the solver's kernel and viscous term, one cloud runs with
 // the extension terms of SETTINGS on: density diffusion, and under dynamic
 // boundaries the kajtar wall force.
@@ -130,15 +132,19 @@ const char* const qname[nq] = {"ax",   "ay",   "az",   "ar",   "aTE",  "ux",   "
                                "dudx", "dudy", "dudz", "dvdx", "dvdy", "dvdz", "dwdx", "dwdy",
                                "dwdz", "vvz",  "vwy",  "vwx",  "vuz",  "vuy",  "vvx",  "swab"};
 struct Ref {
-    std::vector<double> v, m;
+    std::vector<double> v, m, s;  // sums, sums of magnitudes, of changes over an ulp of rr2
     std::vector<int> terms;
     double visc_dt = 0;
-    Ref() : v(size_t(np + 1) * nq), m(size_t(np + 1) * nq), terms(size_t(np + 1) * nq) {}
+    Ref() : v(size_t(np + 1) * nq), m(size_t(np + 1) * nq), s(size_t(np + 1) * nq), terms(size_t(np + 1) * nq) {}
     void add(int n, int q, double x) {
         v[size_t(n) * nq + q] += x;
         m[size_t(n) * nq + q] += std::fabs(x);
         ++terms[size_t(n) * nq + q];
     }
+};
+struct Term {
+    int n, q;
+    double x;
 };
 
 float sweep_value(int n, int q) {
@@ -149,12 +155,14 @@ float sweep_value(int n, int q) {
 }
 
 // Pair quantities of (i, j) with pair vector d = i - j, as the formulas
-// define them.
-PairQ pair_of(int i, int j, float dx, float dy, float dz) {
+// define them, the squared distance moved by `ulps` units in the last place.
+PairQ pair_of(int i, int j, float dx, float dy, float dz, int ulps = 0) {
     PairQ q{};
     q.i = i, q.j = j, q.k = 1;
     q.dx = dx, q.dy = dy, q.dz = dz;
     q.rr2 = dx * dx + dy * dy + dz * dz;
+    for (; ulps > 0; --ulps) q.rr2 = std::nextafter(q.rr2, 1.0f);
+    for (; ulps < 0; ++ulps) q.rr2 = std::nextafter(q.rr2, 0.0f);
     q.du = pa.up[i] - pa.up[j], q.dv = pa.vp[i] - pa.vp[j], q.dw = pa.wp[i] - pa.wp[j];
     const KernelValue kv = kernel_3D(dx, dy, dz, q.rr2, 1);
     q.Wab = kv.W, q.frx = kv.frx, q.fry = kv.fry, q.frz = kv.frz;
@@ -175,9 +183,60 @@ PairQ pair_of(int i, int j, float dx, float dy, float dz) {
     return q;
 }
 
+// The terms of one pair (a the fluid particle of a mixed pair), in a fixed
+// order.
+void pair_terms(const PairQ& q, bool mixed, std::vector<Term>& out) {
+    out.clear();
+    const int a = q.i, c = q.j;
+    const auto add = [&](int n, int k, double x) { out.push_back({n, k, x}); };
+    const bool sums = a >= cp.nstart && c >= cp.nstart;
+    if (sums) {
+        add(a, 23, double(q.Wab) * sw.pVol[c]);
+        add(c, 23, double(q.Wab) * sw.pVol[a]);
+    }
+    const double pma = pa.pm[a], pmc = pa.pm[c];
+    if (mixed) {
+        const BoundaryPair r = celij_BC_3D(q);
+        add(a, 0, r.ax), add(a, 1, r.ay), add(a, 2, r.az);
+        add(a, 3, r.ar_a), add(a, 4, r.te_a);
+        if (c >= cp.nstart) add(c, 3, r.ar_b);
+        return;
+    }
+    const ViscousPair v = viscosity_3D(q);
+    const double fr[3] = {q.frx, q.fry, q.frz}, dv[3] = {q.du, q.dv, q.dw};
+    for (int k = 0; k < 3; ++k) {
+        add(a, k, -fr[k] * q.pcorr * pmc);
+        add(c, k, fr[k] * q.pcorr * pma);
+        for (int t = 0; t < 2; ++t) add(a, k, v.ai[t][k]), add(c, k, v.aj[t][k]);
+        add(a, 5 + k, -dv[k] * q.Wab * pmc * q.rhoinv);
+        add(c, 5 + k, dv[k] * q.Wab * pma * q.rhoinv);
+        for (int l = 0; l < 3; ++l) {
+            add(a, 8 + 3 * k + l, -dv[k] * sw.pVol[c] * fr[l]);
+            add(c, 8 + 3 * k + l, -dv[k] * sw.pVol[a] * fr[l]);
+        }
+    }
+    if (xt.diffusion) {
+        const float F = density_diffusion_pair(pa.rhop[a], pa.rhop[c], q.dz,
+                                               q.dx * q.frx + q.dy * q.fry + q.dz * q.frz,
+                                               q.rr2, cp.eta2, xt);
+        add(a, 3, double(F) * sw.pVol[c]);
+        add(c, 3, -double(F) * sw.pVol[a]);
+    }
+    const double e = 0.5 * q.pcorr * q.dvfr + v.e;
+    add(a, 4, e * pmc), add(c, 4, e * pma);
+    add(a, 3, pmc * q.dvfr), add(c, 3, pma * q.dvfr);
+    const double w[6] = {dv[1] * fr[2], dv[2] * fr[1], dv[2] * fr[0],
+                         dv[0] * fr[2], dv[0] * fr[1], dv[1] * fr[0]};
+    for (int k = 0; k < 6; ++k) {
+        add(a, 17 + k, w[k] * pmc / pa.rhop[a]);
+        add(c, 17 + k, w[k] * pma / pa.rhop[c]);
+    }
+}
+
 // Every pair once, by brute force over all particles.
 Ref reference(bool periodic) {
     Ref R;
+    std::vector<Term> t0, t1;
     const float fourh2 = kn.fourh2[1];
     auto row = [](int n) { return (cell_of_3D(pa.xp[n], pa.yp[n], pa.zp[n]) - 1) / gr.ncx % gr.ncy + 1; };
     for (int i = 1; i <= np; ++i) {
@@ -201,47 +260,12 @@ Ref reference(bool periodic) {
             const float s = mixed ? -1.0f : 1.0f;
             const PairQ q = pair_of(a, c, s * dx, s * dy, s * dz);
             R.visc_dt = std::max(R.visc_dt, double(q.dot) / (double(q.rr2) + cp.eta2));
-            const bool sums = a >= cp.nstart && c >= cp.nstart;
-            if (sums) {
-                R.add(a, 23, double(q.Wab) * sw.pVol[c]);
-                R.add(c, 23, double(q.Wab) * sw.pVol[a]);
-            }
-            const double pma = pa.pm[a], pmc = pa.pm[c];
-            if (mixed) {
-                const BoundaryPair r = celij_BC_3D(q);
-                R.add(a, 0, r.ax), R.add(a, 1, r.ay), R.add(a, 2, r.az);
-                R.add(a, 3, r.ar_a), R.add(a, 4, r.te_a);
-                if (c >= cp.nstart) R.add(c, 3, r.ar_b);
-                continue;
-            }
-            const ViscousPair v = viscosity_3D(q);
-            const double fr[3] = {q.frx, q.fry, q.frz}, dv[3] = {q.du, q.dv, q.dw};
-            for (int k = 0; k < 3; ++k) {
-                R.add(a, k, -fr[k] * q.pcorr * pmc);
-                R.add(c, k, fr[k] * q.pcorr * pma);
-                for (int t = 0; t < 2; ++t) R.add(a, k, v.ai[t][k]), R.add(c, k, v.aj[t][k]);
-                R.add(a, 5 + k, -dv[k] * q.Wab * pmc * q.rhoinv);
-                R.add(c, 5 + k, dv[k] * q.Wab * pma * q.rhoinv);
-                for (int l = 0; l < 3; ++l) {
-                    R.add(a, 8 + 3 * k + l, -dv[k] * sw.pVol[c] * fr[l]);
-                    R.add(c, 8 + 3 * k + l, -dv[k] * sw.pVol[a] * fr[l]);
-                }
-            }
-            if (xt.diffusion) {
-                const float F = density_diffusion_pair(pa.rhop[a], pa.rhop[c], q.dz,
-                                                       q.dx * q.frx + q.dy * q.fry + q.dz * q.frz,
-                                                       q.rr2, cp.eta2, xt);
-                R.add(a, 3, double(F) * sw.pVol[c]);
-                R.add(c, 3, -double(F) * sw.pVol[a]);
-            }
-            const double e = 0.5 * q.pcorr * q.dvfr + v.e;
-            R.add(a, 4, e * pmc), R.add(c, 4, e * pma);
-            R.add(a, 3, pmc * q.dvfr), R.add(c, 3, pma * q.dvfr);
-            const double w[6] = {dv[1] * fr[2], dv[2] * fr[1], dv[2] * fr[0],
-                                 dv[0] * fr[2], dv[0] * fr[1], dv[1] * fr[0]};
-            for (int k = 0; k < 6; ++k) {
-                R.add(a, 17 + k, w[k] * pmc / pa.rhop[a]);
-                R.add(c, 17 + k, w[k] * pma / pa.rhop[c]);
+            pair_terms(q, mixed, t0);
+            for (const Term& t : t0) R.add(t.n, t.q, t.x);
+            for (int ulps : {-1, 1}) {
+                pair_terms(pair_of(a, c, s * dx, s * dy, s * dz, ulps), mixed, t1);
+                for (size_t k = 0; k < t0.size(); ++k)
+                    R.s[size_t(t0[k].n) * nq + t0[k].q] += std::fabs(t1[k].x - t0[k].x);
             }
         }
     }
@@ -299,7 +323,7 @@ TEST_P(SweepReference, RatesAgreeWithTheScalarFormulasAndDoNotDependOnThreads) {
             const double ulps = (16.0 + (c.crowded && terms > 1 ? 0.5 * (terms - 1) : 0.0)) * eps;
             const double want = R.v[size_t(n) * nq + q], mag = R.m[size_t(n) * nq + q];
             const double got = sweep_value(n, q);
-            ASSERT_NEAR(got, want, ulps * mag + 1e-30)
+            ASSERT_NEAR(got, want, ulps * mag + R.s[size_t(n) * nq + q] + 1e-30)
                 << qname[q] << " of particle " << n << " (magnitude of the terms " << mag << ")";
             if (mag > 0) ++checked;
         }
@@ -323,10 +347,8 @@ TEST_P(SweepReference, RatesAgreeWithTheScalarFormulasAndDoNotDependOnThreads) {
 
 INSTANTIATE_TEST_SUITE_P(Clouds, SweepReference,
                          testing::Values(Case{false, FM_BC == 1, false, false}, Case{true, FM_BC == 1, false, false}
-#if FM_BC == 1
                                          ,
-                                         Case{false, true, false, true}
-#endif
+                                         Case{false, FM_BC == 1, false, true}
 #if FM_EXTENSIONS
                                          ,
                                          Case{false, FM_BC == 1, true, false}
