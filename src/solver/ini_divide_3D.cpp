@@ -4,9 +4,9 @@
 // Every program of the solver's units links this one, which therefore also
 // holds what the state headers declare once for all of them, compiled once:
 // the extension keys of SETTINGS and the taking and sizing of the tables.
-// The keys are declared to the settings file in this order, before those
-// of the driver, the loading and the output (the solver's units before
-// this one in its link, energy_3D and recover_list_3D, declare none).
+// The keys are declared to the settings file in this order, and before
+// every other key (constructed ahead of the other units' variables, whose
+// order a link-time optimised program does not keep).
 #include <algorithm>
 #include <cstring>
 #include <type_traits>
@@ -16,12 +16,12 @@
 
 namespace sol {
 
-fm::RealSetting density_diffusion_setting{
+__attribute__((init_priority(1000))) fm::RealSetting density_diffusion_setting{
     "density_diffusion", 0.0, 0.0, 1.0,
     "delta of the density diffusion term (Molteni & Colagrossi 2009) with its hydrostatic part "
     "removed (Antuono et al. 2012); 0 is off, 0.1 the usual value"};
 
-fm::WordSetting wall_force_setting{
+__attribute__((init_priority(1000))) fm::WordSetting wall_force_setting{
     "wall_force", "model", {"model", "kajtar", "lennard_jones", "semi_analytical"},
     "model: the boundary model's own wall force; kajtar: with dynamic boundary particles, the "
     "conservative force of Monaghan & Kajtar (2009) between water and wall particles in addition "
@@ -33,32 +33,32 @@ fm::WordSetting wall_force_setting{
     "the density rate storing exactly the work of the wall's and the water's pressure, "
     "with the lennard_jones force kept as a short-range backstop; fixed walls and one process only"};
 
-fm::RealSetting wall_force_scale_setting{
+__attribute__((init_priority(1000))) fm::RealSetting wall_force_scale_setting{
     "wall_force_scale", 0.25, 0.0, 100.0,
     "strength of the kajtar wall force, K = wall_force_scale * g * h_SWL"};
 
-fm::RealSetting velocity_correction_setting{
+__attribute__((init_priority(1000))) fm::RealSetting velocity_correction_setting{
     "velocity_correction", 0.5, 0.0, 1.0,
     "eps of the velocity correction (XSPH, Monaghan 1989) in place of the case's (INDAT line 14); "
     "0: the particles move with their own velocity, as the balance of energy assumes"};
 
-fm::RealSetting wall_force_lj_scale_setting{
+__attribute__((init_priority(1000))) fm::RealSetting wall_force_lj_scale_setting{
     "wall_force_lj_scale", 5.0, 0.0, 1000.0,
     "strength of the lennard_jones wall force, D = wall_force_lj_scale * g * h_SWL"};
 
-fm::RealSetting artificial_viscosity_setting{
+__attribute__((init_priority(1000))) fm::RealSetting artificial_viscosity_setting{
     "artificial_viscosity", 0.0, 0.0, 1.0,
     "alpha of Monaghan's artificial viscosity (1992) added to the case's viscosity in the pairs of "
     "water particles and, with dynamic boundaries, of water and wall particles; 0 is off, 0.01 a "
     "usual value"};
 
-fm::WordSetting wall_pressure_setting{
+__attribute__((init_priority(1000))) fm::WordSetting wall_pressure_setting{
     "wall_pressure", "continuity", {"continuity", "extrapolated"},
     "continuity: dynamic boundary particles evolve their density by the continuity equation "
     "(their pressure taken from the water only before the first step); extrapolated: before every "
     "sweep each takes the pressure the water beside it extrapolates to it (Adami et al. 2012)"};
 
-fm::WordSetting wall_density_setting{
+__attribute__((init_priority(1000))) fm::WordSetting wall_density_setting{
     "wall_density", "continuity", {"continuity", "mirrored"},
     "continuity: dynamic boundary particles evolve their density by the continuity equation; "
     "mirrored: at every step each fixed wall particle takes the density of the water at its "
@@ -66,7 +66,7 @@ fm::WordSetting wall_density_setting{
     "(English et al. 2022)"};
 
 // (kernel_correction.h)
-fm::WordSetting kernel_gradient_setting{
+__attribute__((init_priority(1000))) fm::WordSetting kernel_gradient_setting{
     "kernel_gradient", "plain", {"plain", "corrected"},
     "plain: the kernel's own gradient; corrected: with dynamic boundary particles, the pressure "
     "term of the water takes the kernel gradient corrected by the inverse of each particle's "

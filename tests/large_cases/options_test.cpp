@@ -75,8 +75,18 @@ TEST(CaseSettings, ListedAfterTheHeaderOnlyWhenTheFileExists) {
     const std::string header = "\n ---     FLUXMARE_3D       ---\n ---   ADD something here    ---\n"
                                " ---   about GPL License     ---\n\n";
     ASSERT_EQ(listed.out.rfind(header + " Settings of SETTINGS:\n", 0), 0u) << listed.out;
-    // The rest of the console is the run without settings, less the timings.
     const size_t listing_end = listed.out.find("\n\n", header.size()) + 2;
+    // the physics keys first, in their order of declaration
+    const std::string listing = listed.out.substr(0, listing_end);
+    size_t at = 0;
+    for (const char* k : {"density_diffusion", "wall_force", "wall_force_scale", "velocity_correction",
+                          "wall_force_lj_scale", "artificial_viscosity", "wall_pressure", "wall_density",
+                          "kernel_gradient", "vtk_output"}) {
+        const size_t p = listing.find("   " + std::string(k) + " = ", at);
+        EXPECT_NE(p, std::string::npos) << k << " missing or out of order:\n" << listing;
+        if (p != std::string::npos) at = p;
+    }
+    // The rest of the console is the run without settings, less the timings.
     auto untimed = [](const std::string& out) { return out.substr(0, out.find("bdr_t2")); };
     EXPECT_EQ(untimed(header + listed.out.substr(listing_end)), untimed(plain.out));
 }
