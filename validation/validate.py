@@ -14,7 +14,11 @@ table row, and writes a data file and a PNG plot (gnuplot) per case.
 
   validate.py CASE [--model mk|dbc] [--res N ...] [--settings 'k = v; ...']
               [--shepard] [--wall-layers N] [--cubic-walls] [--solitary-columns] [--tmax T] [--build DIR] [--out DIR] [--jobs N]
-              [--check] [--threads N]
+              [--check] [--threads N] [--plain-energy]
+
+Under dynamic boundaries each run's SETTINGS file sets wall_energy =
+thermal (output only), so that the total energy counts the energy the
+water's pressure stores in the wall particles (--plain-energy: without it).
 
 With --check the exit status is 1 when a measured value misses its target
 (the targets of each case are listed in TARGETS below)."""
@@ -147,6 +151,7 @@ class Runner:
         self.settings = args.settings
         self.threads = args.threads
         self.reuse = args.reuse
+        self.wall_energy = not args.plain_energy
         self.gen_args = ["--wall-layers", str(args.wall_layers)] if args.wall_layers else []
         if args.solitary_columns:
             self.gen_args.append("--solitary-columns")
@@ -168,11 +173,13 @@ class Runner:
                            stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
         if r.returncode != 0:
             raise RuntimeError(f"{name}: the generator failed:\n{r.stdout[-2000:]}")
-        if self.settings:
+        settings = [kv.strip() for kv in self.settings.split(";") if kv.strip()]
+        if model == "dbc" and self.wall_energy and not any(kv.startswith("wall_energy") for kv in settings):
+            settings.append("wall_energy = thermal")
+        if settings:
             with open(os.path.join(d, "SETTINGS"), "w") as f:
-                for kv in self.settings.split(";"):
-                    if kv.strip():
-                        f.write(kv.strip() + "\n")
+                for kv in settings:
+                    f.write(kv + "\n")
         env = dict(os.environ, OMP_NUM_THREADS=str(self.threads))
         with open(os.path.join(d, "console.txt"), "w") as log:
             r = subprocess.run([self.solver[model]], cwd=d, stdout=log, stderr=subprocess.STDOUT,
@@ -585,6 +592,10 @@ def main():
     ap.add_argument("--tag", default="", help="suffix of the run directories")
     ap.add_argument("--jobs", type=int, default=3)
     ap.add_argument("--threads", type=int, default=1)
+    ap.add_argument("--plain-energy", action="store_true",
+                    help="dynamic boundaries: the energy balance without the walls' energy (by "
+                    "default the runs set wall_energy = thermal: the wall particles keep their share "
+                    "of each water-wall pair's work, the energy the water's pressure stores in them)")
     ap.add_argument("--check", action="store_true")
     ap.add_argument("--reuse", action="store_true",
                     help="measure finished runs of the output directory again instead of running")
@@ -612,6 +623,8 @@ def main():
         key, val = r.split(op)
         required.append((key.strip(), op, float(val)))
     print(f"{args.case}, model {args.model}, settings: {args.settings or '(none)'}"
+          + (", energy with the walls' share (wall_energy = thermal)"
+             if args.model == "dbc" and not args.plain_energy and "wall_energy" not in args.settings else "")
           + (f", walls {args.wall_layers} layers" if args.wall_layers else "")
           + (" on the water's lattice" if args.cubic_walls else ""))
     for res in results:

@@ -108,7 +108,7 @@ struct Chunk {
 
 // Shares of a buffer of fluid-boundary pairs, and the extras' shares.
 struct BShares {
-    alignas(64) float ax[cap], ay[cap], az[cap], ar[cap], te[cap], arb[cap], gm[cap];
+    alignas(64) float ax[cap], ay[cap], az[cap], ar[cap], te[cap], arb[cap], gm[cap], teb[cap];
     alignas(64) float vor[6][lanes];
     alignas(64) float swab[lanes], rsum[lanes];
 };
@@ -636,6 +636,7 @@ template <bool tensile, bool plain, bool kgc>
     const ExtensionConstants xc = xt;
     const bool av = xc.art_visc && cp.i_BC_kind == 2;  // dynamic boundaries only
     const bool patches = plain && rows_hold_patches;
+    const bool wte = xc.wall_te;
     BShares& J = S.bs;
     Chunk& C = S.c;
     alignas(64) float vm[lanes];  // the largest vr by lane
@@ -665,7 +666,7 @@ template <bool tensile, bool plain, bool kgc>
         const float *Bdx = B.dx + t0, *Bdy = B.dy + t0, *Bdz = B.dz + t0, *Brr2 = B.rr2 + t0;
         // the results in arrays of this function (stores the compiler knows
         // leave the case's constants alone), copied to the buffer's after
-        alignas(64) float Jax[lanes], Jay[lanes], Jaz[lanes], Jar[lanes], Jte[lanes], Jarb[lanes], Jgm[lanes];
+        alignas(64) float Jax[lanes], Jay[lanes], Jaz[lanes], Jar[lanes], Jte[lanes], Jarb[lanes], Jgm[lanes], Jteb[lanes];
 #pragma omp simd
         for (int t = 0; t < lanes; ++t) {
             const int a = Ba[t];
@@ -744,10 +745,12 @@ template <bool tensile, bool plain, bool kgc>
             Jte[t] = r.te_a;
             Jarb[t] = r.ar_b;
             Jgm[t] = r.deficit;
+            if (wte) Jteb[t] = r.te_b;
         }
         const float* const res[7] = {Jax, Jay, Jaz, Jar, Jte, Jarb, Jgm};
         float* const to[7] = {J.ax, J.ay, J.az, J.ar, J.te, J.arb, J.gm};
         for (int k = 0; k < 7; ++k) std::memcpy(to[k] + t0, res[k], sizeof Jax);
+        if (wte) std::memcpy(J.teb + t0, Jteb, sizeof Jteb);
     }
     float vmax = S.vmax;
     for (int t = 0; t < lanes; ++t) vmax = vm[t] > vmax ? vm[t] : vmax;
@@ -764,6 +767,9 @@ template <bool tensile, bool plain, bool kgc>
         ra[4] += J.te[t];
         if (B.b[t] >= ns) R[B.sb[t]].s[3] += J.arb[t];
     }
+    if (wte)  // SETTINGS wall_energy = thermal: the walls' share of the thermal-energy rate
+        for (int t = 0; t < n; ++t)
+            if (B.b[t] >= ns) R[B.sb[t]].s[4] += J.teb[t];
     if (xc.semi) {  // SETTINGS wall_force = semi_analytical
         float* const D = swt.deficit.data();
         for (int t = 0; t < n; ++t) D[B.a[t]] += J.gm[t];
@@ -1566,6 +1572,7 @@ void ac_3D() {
     xt.walls_every_sweep = wall_pressure_setting.value() == "extrapolated";
     xt.art_visc = artificial_viscosity_setting.value() > 0.0;
     xt.av_coef = static_cast<float>(artificial_viscosity_setting.value()) * cp.h;
+    xt.wall_te = cp.i_BC_kind == 2 && wall_energy_setting.value() == "thermal";
 
     const bool periodic = cp.i_periodicOBs[2] == 1;
     Extras x{viscosity_gradients, dr.ipoute == 1, shepard_due_3D(), kernel_tensile, xt.diffusion, false};

@@ -110,6 +110,7 @@ inline BoundaryPair repulsive_boundary_pair(const PairQ& q) {
     MonaghanBC_3D(q.i, q.j, q.dx, q.dy, q.dz, q.dot, q.du, q.dv, q.dw, fx, fy, fz);
     BoundaryPair r;
     r.ar_b = 0.0f;
+    r.te_b = 0.0f;
     if (xt.semi) {
         const int a = q.i, b = q.j;
         const float xn = bg.xn[b], yn = bg.yn[b], zn = bg.zn[b];

@@ -3,7 +3,9 @@
 // A fluid particle a and a boundary particle b exchange
 //   - the pressure force and the viscous term, applied to a only,
 //   - the density rate, to both (dvfr is the same seen from either side),
-//   - a's share of the thermal-energy rate.
+//   - a's share of the thermal-energy rate; b's share, the same per unit
+//     mass (the water's energy equation, half the pair's work to each), is
+//     kept only with SETTINGS wall_energy = thermal (ENERGY's last field).
 // No repulsive force, no velocity correction, gradient or vorticity sums,
 // and no acceleration on b (it would only disturb the time-step limit).
 //
@@ -71,6 +73,7 @@ inline BoundaryPair dynamic_boundary_pair(const PairQ& q) {
         r.az += f.fz;
     }
     r.te_a = ((0.5f * q.pcorr) * q.dvfr + v.e) * pmb;
+    r.te_b = ((0.5f * q.pcorr) * q.dvfr + v.e) * pma;
     r.ar_a = pmb * q.dvfr;
     r.ar_b = pma * q.dvfr;
     r.deficit = 0.0f;

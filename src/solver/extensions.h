@@ -45,6 +45,10 @@
 //                               particle's inverse moment matrix (Bonet & Lok
 //                               1999), exact for linear pressure fields
 //                               (kernel_correction.h)
+//   wall_energy = thermal       dynamic boundaries: the wall particles keep
+//                               their share of each water-wall pair's work
+//                               as thermal energy (ENERGY's last field);
+//                               output only
 //
 // The terms are pure functions of a pair's quantities; ac_3D fills the
 // per-run constants `xt` at the start of every sweep.
@@ -72,6 +76,14 @@ extern fm::WordSetting wall_pressure_setting;
 extern fm::WordSetting wall_density_setting;
 extern fm::WordSetting kernel_gradient_setting;
 
+// Output only: the particles move as without it.
+inline fm::WordSetting wall_energy_setting{
+    "wall_energy", "none", {"none", "thermal"},
+    "none: the boundary particles keep no thermal energy (ENERGY's last field stays 0); thermal: with "
+    "dynamic boundary particles, each wall particle integrates the energy equation the water obeys, "
+    "half of each water-wall pair's pressure and viscous work, so that the energy the water's "
+    "pressure stores in the walls, and they give back, is in ENERGY's total; output only"};
+
 // At loading, before any output is touched: settings that do not fit the
 // case are refused with the file, the line and the key; those that replace
 // a case value are applied (eps: the velocity-correction factor).
@@ -90,6 +102,10 @@ inline void apply_extension_settings(int i_BC_kind, float& eps) {
         fm::die(fm::case_settings().path() + ": line " + std::to_string(wall_pressure_setting.line()) +
                 ": key \"wall_pressure\": extrapolated needs dynamic boundary particles (i_BC_kind = 2 "
                 "in INDAT); this case has i_BC_kind = " + std::to_string(i_BC_kind));
+    if (wall_energy_setting.value() == "thermal" && i_BC_kind != 2)
+        fm::die(fm::case_settings().path() + ": line " + std::to_string(wall_energy_setting.line()) +
+                ": key \"wall_energy\": thermal needs dynamic boundary particles (i_BC_kind = 2 in INDAT); "
+                "this case has i_BC_kind = " + std::to_string(i_BC_kind));
     if (wall_density_setting.value() == "mirrored") {
         const std::string at = fm::case_settings().path() + ": line " +
                                std::to_string(wall_density_setting.line()) + ": key \"wall_density\": mirrored ";
@@ -136,6 +152,7 @@ struct ExtensionConstants {
     bool mirrored;        // dynamic boundaries: wall densities from the ghost points (wall_density = mirrored)
     int mirrored_step;    // ... the step they were last taken in (dr.itime)
     bool semi;            // repulsive-force model: the semi-analytical wall in place of its force
+    bool wall_te;         // dynamic boundaries: the walls' thermal energy kept (wall_energy = thermal)
 };
 inline ExtensionConstants xt;
 

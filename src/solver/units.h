@@ -84,6 +84,7 @@ extern const bool viscosity_stresses;
 // other unit names it for case loading.)
 struct BoundaryPair {
     float ax, ay, az, ar_a, te_a, ar_b, deficit;
+    float te_b;  // b's share of the thermal-energy rate (SETTINGS wall_energy = thermal)
 };
 BoundaryPair celij_BC_3D(const PairQ& q);
 // What the sweep hands the boundary model besides q for its vector lanes,
