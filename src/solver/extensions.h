@@ -75,14 +75,7 @@ extern fm::RealSetting artificial_viscosity_setting;
 extern fm::WordSetting wall_pressure_setting;
 extern fm::WordSetting wall_density_setting;
 extern fm::WordSetting kernel_gradient_setting;
-
-// Output only: the particles move as without it.
-inline fm::WordSetting wall_energy_setting{
-    "wall_energy", "none", {"none", "thermal"},
-    "none: the boundary particles keep no thermal energy (ENERGY's last field stays 0); thermal: with "
-    "dynamic boundary particles, each wall particle integrates the energy equation the water obeys, "
-    "half of each water-wall pair's pressure and viscous work, so that the energy the water's "
-    "pressure stores in the walls, and they give back, is in ENERGY's total; output only"};
+extern fm::WordSetting wall_energy_setting;
 
 // At loading, before any output is touched: settings that do not fit the
 // case are refused with the file, the line and the key; those that replace

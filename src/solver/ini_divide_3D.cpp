@@ -72,6 +72,14 @@ __attribute__((init_priority(1000))) fm::WordSetting kernel_gradient_setting{
     "term of the water takes the kernel gradient corrected by the inverse of each particle's "
     "moment matrix (Bonet & Lok 1999), so that a linear pressure field has its exact gradient"};
 
+// Output only: the particles move as without it.
+fm::WordSetting wall_energy_setting{
+    "wall_energy", "none", {"none", "thermal"},
+    "none: the boundary particles keep no thermal energy (ENERGY's last field stays 0); thermal: with "
+    "dynamic boundary particles, each wall particle integrates the energy equation the water obeys, "
+    "half of each water-wall pair's pressure and viscous work, so that the energy the water's "
+    "pressure stores in the walls, and they give back, is in ENERGY's total; output only"};
+
 // Bytes the tables of the given kinds take at the rows of `capacity`.
 std::size_t table_bytes_needed(std::initializer_list<Rows> kinds) {
     std::size_t s = 0;
