@@ -85,13 +85,9 @@ inline void repulsive_wall_force(const WallPatch& g, float c, float za, float ub
     fzbp = pick(on, R * zn, 0.0f);
 }
 
-// The pair without the wall-force terms of SETTINGS, from the values the
-// sweep hands over (the same as the tables hold).
-inline BoundaryPair repulsive_plain_pair(const PairQ& q, const PairSides& sd) {
-    const float s = (cp.visc_wall * sd.vol_a) * ((q.dx * q.frx + q.dy * q.fry + q.dz * q.frz) / (q.rr2 + cp.eta2));
-    float fx, fy, fz;
-    repulsive_wall_force<false>(sd.patch, sd.cs_a, sd.z_a, sd.u_b, sd.v_b, sd.w_b, q.dx, q.dy, q.dz, q.du, q.dv,
-                                q.dw, fx, fy, fz);
+// The pair's rates under the model alone: the wall force (fx, fy, fz) and
+// the wall's viscous term s (u, v, w) on a; the wall takes no rates.
+inline BoundaryPair repulsive_pair_result(const PairQ& q, float s, float fx, float fy, float fz) {
     BoundaryPair r;
     r.ax = fx + s * q.du;
     r.ay = fy + s * q.dv;
@@ -99,8 +95,19 @@ inline BoundaryPair repulsive_plain_pair(const PairQ& q, const PairSides& sd) {
     r.ar_a = 0.0f;
     r.te_a = 0.0f;
     r.ar_b = 0.0f;
+    r.te_b = 0.0f;
     r.deficit = 0.0f;
     return r;
+}
+
+// The pair without the wall-force terms of SETTINGS, from the values the
+// sweep hands over (the same as the tables hold).
+inline BoundaryPair repulsive_plain_pair(const PairQ& q, const PairSides& sd) {
+    const float s = (cp.visc_wall * sd.vol_a) * ((q.dx * q.frx + q.dy * q.fry + q.dz * q.frz) / (q.rr2 + cp.eta2));
+    float fx, fy, fz;
+    repulsive_wall_force<false>(sd.patch, sd.cs_a, sd.z_a, sd.u_b, sd.v_b, sd.w_b, q.dx, q.dy, q.dz, q.du, q.dv,
+                                q.dw, fx, fy, fz);
+    return repulsive_pair_result(q, s, fx, fy, fz);
 }
 
 inline BoundaryPair repulsive_boundary_pair(const PairQ& q) {
@@ -108,9 +115,6 @@ inline BoundaryPair repulsive_boundary_pair(const PairQ& q) {
                     ((q.dx * q.frx + q.dy * q.fry + q.dz * q.frz) / (q.rr2 + cp.eta2));
     float fx, fy, fz;
     MonaghanBC_3D(q.i, q.j, q.dx, q.dy, q.dz, q.dot, q.du, q.dv, q.dw, fx, fy, fz);
-    BoundaryPair r;
-    r.ar_b = 0.0f;
-    r.te_b = 0.0f;
     if (xt.semi) {
         const int a = q.i, b = q.j;
         const float xn = bg.xn[b], yn = bg.yn[b], zn = bg.zn[b];
@@ -120,21 +124,18 @@ inline BoundaryPair repulsive_boundary_pair(const PairQ& q) {
         const SemiWallPair w = semi_analytical_pair(y, t1, t2, bg.dist1m[b], bg.dist1p[b], bg.dist2m[b],
                                                     bg.dist2p[b], swt.outside[static_cast<size_t>(b)], xn, yn,
                                                     zn, q.du, q.dv, q.dw, sw.pr[a], pa.rhop[a], swt.ginv[a], swt);
+        BoundaryPair r;
         r.ax = w.ax + fx + s * q.du;
         r.ay = w.ay + fy + s * q.dv;
         r.az = w.az + fz + s * q.dw;
         r.ar_a = w.ar;
         r.te_a = w.te;
+        r.ar_b = 0.0f;
+        r.te_b = 0.0f;
         r.deficit = w.deficit;
         return r;
     }
-    r.ax = fx + s * q.du;
-    r.ay = fy + s * q.dv;
-    r.az = fz + s * q.dw;
-    r.ar_a = 0.0f;
-    r.te_a = 0.0f;
-    r.deficit = 0.0f;
-    return r;
+    return repulsive_pair_result(q, s, fx, fy, fz);
 }
 
 }  // namespace sol
