@@ -31,7 +31,11 @@ inline const char* const record_field_names[record_fields] = {
 // One 16-character field (no terminator), the same text as e16 with one
 // conversion instead of three.
 inline void encode_field(char* out, float v) {
-    if (!std::isfinite(v) || v == 0.0f) {
+    if (v == 0.0f) {
+        std::memcpy(out, "  0.00000000E+00", 16);
+        return;
+    }
+    if (!std::isfinite(v)) {
         char f[17];
         e16(f, v);
         std::memcpy(out, f, 16);
@@ -66,11 +70,38 @@ inline void encode_record(char* out, const float v[record_fields]) {
     out[record_width] = '\n';
 }
 
-// One field of 16 characters. The form the writers produce (blanks, an
-// optional sign, "0.", 8 digits, "E", sign, 2 digits) is converted directly,
-// with the rounding of strtod (mantissa and power of ten are exact doubles,
-// so their correctly rounded product or quotient is the correctly rounded
-// value); any other text goes through parse_field.
+// The form the writers produce without its blanks and sign: "0.", 8
+// digits, "E", sign, 2 digits (14 characters at s), as a real of sign
+// `neg`, converted with the rounding of strtod (mantissa and power of ten
+// are exact doubles, so their correctly rounded product or quotient is the
+// correctly rounded value). False for any other text, and for exponents
+// this conversion does not cover: those go through parse_field.
+inline bool decode_fixed_form(const char* s, bool neg, float& v) {
+    if (s[0] != '0' || s[1] != '.' || s[10] != 'E' || (s[11] != '+' && s[11] != '-')) return false;
+    long m = 0;
+    bool digits = true;
+    for (int k = 2; k < 10; ++k) {
+        const unsigned d = static_cast<unsigned>(s[k] - '0');
+        digits = digits && d < 10;
+        m = m * 10 + static_cast<long>(d);
+    }
+    const unsigned e1 = static_cast<unsigned>(s[12] - '0');
+    const unsigned e2 = static_cast<unsigned>(s[13] - '0');
+    if (!digits || e1 >= 10 || e2 >= 10) return false;
+    int e = static_cast<int>(e1 * 10 + e2);
+    if (s[11] == '-') e = -e;
+    const int k = e - 8;  // value = m * 10^k
+    static const double p10[23] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                   1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    if (k < -22 || k > 22) return false;
+    const double d = k >= 0 ? static_cast<double>(m) * p10[k] : static_cast<double>(m) / p10[-k];
+    v = static_cast<float>(neg ? -d : d);
+    return true;
+}
+
+// One field of 16 characters: the writers' form (blanks, an optional sign
+// and decode_fixed_form's 14 characters) directly, any other text through
+// parse_field.
 inline bool decode_field(const char* s, float& v) {
     int i = 0;
     while (i < 16 && s[i] == ' ') ++i;
@@ -79,32 +110,7 @@ inline bool decode_field(const char* s, float& v) {
         neg = true;
         ++i;
     }
-    if (16 - i == 14 && s[i] == '0' && s[i + 1] == '.' && s[i + 10] == 'E' &&
-        (s[i + 11] == '+' || s[i + 11] == '-')) {
-        long m = 0;
-        bool digits = true;
-        for (int k = i + 2; k < i + 10; ++k) {
-            const unsigned d = static_cast<unsigned>(s[k] - '0');
-            digits = digits && d < 10;
-            m = m * 10 + static_cast<long>(d);
-        }
-        const unsigned e1 = static_cast<unsigned>(s[i + 12] - '0');
-        const unsigned e2 = static_cast<unsigned>(s[i + 13] - '0');
-        if (digits && e1 < 10 && e2 < 10) {
-            int e = static_cast<int>(e1 * 10 + e2);
-            if (s[i + 11] == '-') e = -e;
-            const int k = e - 8;  // value = m * 10^k
-            static const double p10[23] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                           1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
-                                           1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-            if (k >= -22 && k <= 22) {
-                const double d = k >= 0 ? static_cast<double>(m) * p10[k]
-                                        : static_cast<double>(m) / p10[-k];
-                v = static_cast<float>(neg ? -d : d);
-                return true;
-            }
-        }
-    }
+    if (16 - i == 14 && decode_fixed_form(s + i, neg, v)) return true;
     return parse_field(s, 16, v);
 }
 

@@ -1,6 +1,8 @@
 // Case loading: INDAT, IPART, NORMALS.init and the files of the moving
 // objects; capacity checks, derived constants, kernel tables and grid.
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cmath>
@@ -8,6 +10,7 @@
 #include <algorithm>
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,6 +23,7 @@
 #include "grid_setup.h"
 #include "kernel_tables.h"
 #include "state.h"
+#include "threads.h"
 #include "units.h"
 
 namespace sol {
@@ -230,6 +234,132 @@ private:
     bool at_end_ = false;
 };
 
+// The lines of a case file on several threads. Each thread reads its share
+// of the bytes (pread, a chunk at a time) and counts the line ends in it;
+// then it takes the lines that begin after a line end of its share (the
+// first share also the file's first line), numbered after the line ends of
+// the shares before it. each(number, line) gets every line, without its
+// line end and carriage return, as a serial reading would, and returns
+// false for a line it cannot take. False when the file cannot be read
+// this way, a line is longer than a chunk or `each` refused a line: the
+// caller then reads the file as before, which names the fault. `lines`:
+// the number of lines.
+template <class F>
+bool lines_on_threads(const char* name, long long& lines, F&& each) {
+    constexpr long long chunk = 1 << 18;
+    const int fd = ::open(name, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return false;
+    }
+    const long long size = st.st_size;
+    // (every region of the run has the same threads: a region of fewer
+    // leaves the runtime with more threads than processors, which then
+    // sleep at every wait)
+    const int nt = counting_threads();
+    struct alignas(64) Part {
+        long long ends = 0, first_end = -1, lines = 0;
+        bool sound = true;
+    };
+    std::vector<Part> sh(static_cast<std::size_t>(nt));
+    const std::unique_ptr<char[]> bufs(new char[static_cast<std::size_t>(nt * chunk)]);
+#pragma omp parallel num_threads(nt)
+    {
+        const int t = thread_number(), n = region_threads();
+        Part& me = sh[static_cast<std::size_t>(t)];
+        char* const buf = bufs.get() + t * chunk;
+        const long long a = size * t / n, b = size * (t + 1) / n;
+        // at buf: the bytes [at, at + got) of the file
+        long long at = 0, got = 0;
+        auto fill = [&](long long from, long long upto) {
+            at = from;
+            got = 0;
+            const long long want = std::min(chunk, upto - from);
+            while (got < want) {
+                const ssize_t r = ::pread(fd, buf + got, static_cast<std::size_t>(want - got), at + got);
+                if (r <= 0) return false;
+                got += r;
+            }
+            return true;
+        };
+        for (long long p = a; me.sound && p < b; p += got) {
+            if (!fill(p, b)) {
+                me.sound = false;
+                break;
+            }
+            for (const char* c = buf; (c = static_cast<const char*>(std::memchr(c, '\n', buf + got - c))) != nullptr;
+                 ++c) {
+                if (me.ends++ == 0) me.first_end = at + (c - buf);
+            }
+        }
+#pragma omp barrier
+        long long number = 1;
+        for (int u = 0; u < t; ++u) number += sh[static_cast<std::size_t>(u)].ends;
+        if (t > 0) ++number;
+        // lines beginning at p, while the line end before p is in [a, b)
+        long long p = t == 0 ? 0 : me.first_end >= 0 ? me.first_end + 1 : size;
+        got = 0;
+        while (me.sound && p < size && p - 1 < b) {
+            if (p < at || p >= at + got) me.sound = fill(p, size);
+            const char* nl = nullptr;
+            while (me.sound) {
+                nl = static_cast<const char*>(std::memchr(buf + (p - at), '\n', static_cast<std::size_t>(at + got - p)));
+                if (nl != nullptr || at + got == size) break;
+                // the line goes on past the chunk: read again from its start
+                me.sound = p > at && fill(p, size);
+            }
+            if (!me.sound) break;
+            const long long e = nl != nullptr ? at + (nl - buf) : size;
+            std::size_t len = static_cast<std::size_t>(e - p);
+            const char* const l = buf + (p - at);
+            if (len > 0 && l[len - 1] == '\r') --len;
+            me.sound = each(number, std::string_view(l, len));
+            ++number;
+            ++me.lines;
+            p = e + 1;
+        }
+    }
+    ::close(fd);
+    lines = 0;
+    for (const Part& x : sh) {
+        if (!x.sound) return false;
+        lines += x.lines;
+    }
+    return true;
+}
+
+// IPART on all threads; false (and the tables partly written) when the
+// file is not a sound record of every particle, each on its own line.
+bool read_ipart_on_threads() {
+    const int np = cp.np;
+    const bool verlet = cp.i_algorithm == 2;
+    long long lines = 0;
+    const bool sound = lines_on_threads("IPART", lines, [&](long long number, std::string_view line) {
+        if (number > np) return line.find_first_not_of(" \t") == std::string_view::npos;
+        float v[fm::record_fields];
+        if (fm::decode_record(line, v).kind != fm::RecordStatus::ok) return false;
+        const int i = static_cast<int>(number);
+        pa.xp[i] = v[0];
+        pa.yp[i] = v[1];
+        pa.zp[i] = v[2];
+        pa.up[i] = v[3];
+        pa.vp[i] = v[4];
+        pa.wp[i] = v[5];
+        pa.rhop[i] = v[6];
+        pa.p[i] = v[7];
+        pa.pm[i] = v[8];
+        pa.vort_x[i] = v[9];
+        pa.vort_y[i] = v[10];
+        pa.vort_z[i] = v[11];
+        if (verlet) save_start_state(i);
+        pa.iflag[i] = 1;
+        return true;
+    });
+    return sound && lines >= np;
+}
+
 // IPART, a block of lines at a time; the first faulty line is reported, as
 // it would be reading line after line.
 void read_ipart() {
@@ -247,6 +377,7 @@ void read_ipart() {
             for (float* a : {pa.xo, pa.yo, pa.zo, pa.uo, pa.vo, pa.wo, pa.rhoo, pa.TEo}) ahead.rows(a, 1, np + 1LL);
         ahead.take(1);
     }
+    if (read_ipart_on_threads()) return;
     LineBlocks blocks(f.in);
     std::vector<fm::RecordStatus> status;
     long long lines = 0;
@@ -364,8 +495,24 @@ bool normals_line(std::string_view line, int i) {
     float* reals[12] = {&bg.xn[i],  &bg.yn[i],  &bg.zn[i],  &bg.xt1[i], &bg.yt1[i], &bg.zt1[i],
                         &bg.xt2[i], &bg.yt2[i], &bg.zt2[i], &bg.xb0[i], &bg.yb0[i], &bg.zb0[i]};
     for (int t = 0; t < 18; ++t) {
+        const std::string_view w = tok[t];
         if (t >= 9 && t < 15) {
-            if (!fm::parse_int(tok[t], bg.iBP_Pointer_Info[i][t - 8])) return false;
+            // up to 9 digits directly, anything else as parse_int reads it
+            int& to = bg.iBP_Pointer_Info[i][t - 8];
+            const bool neg = w[0] == '-', sign = neg || w[0] == '+';
+            const std::size_t nd = w.size() - (sign ? 1 : 0);
+            int x = 0;
+            bool digits = nd > 0 && nd <= 9;
+            for (std::size_t k = sign ? 1 : 0; digits && k < w.size(); ++k) {
+                const unsigned d = static_cast<unsigned>(w[k] - '0');
+                digits = d < 10;
+                x = x * 10 + static_cast<int>(d);
+            }
+            if (digits) to = neg ? -x : x;
+            else if (!fm::parse_int(w, to)) return false;
+        } else if ((w.size() == 14 && fm::decode_fixed_form(w.data(), false, *reals[t < 9 ? t : t - 6])) ||
+                   (w.size() == 15 && w[0] == '-' && fm::decode_fixed_form(w.data() + 1, true, *reals[t < 9 ? t : t - 6]))) {
+            continue;
         } else if (tok[t].size() >= 60 ||
                    fm::read_field(tok[t].data(), static_cast<int>(tok[t].size()), *reals[t < 9 ? t : t - 6]) !=
                        fm::FieldRead::real) {
@@ -381,23 +528,13 @@ bool normals_line(std::string_view line, int i) {
 // at a time. Any other layout or any fault: the file read again line after
 // line, which names the fault.
 void read_normals() {
-    {
-        CaseFile f("NORMALS.init");
-        LineBlocks blocks(f.in);
-        const int nb = cp.nb;
-        int done = 0;
-        bool sound = true;
-        while (sound && done < nb && blocks.next()) {
-            const std::vector<std::string_view>& line = blocks.lines();
-            const int records = std::min(static_cast<int>(line.size()), nb - done);
-            int bad = 0;
-            for (int k = 0; k < records; ++k)
-                if (!normals_line(line[k], done + 1 + k)) ++bad;
-            sound = bad == 0;
-            done += records;
-        }
-        if (sound && done == nb) return;
-    }
+    check_case_file("NORMALS.init");
+    const int nb = cp.nb;
+    long long lines = 0;
+    const bool sound = lines_on_threads("NORMALS.init", lines, [&](long long number, std::string_view line) {
+        return number > nb || normals_line(line, static_cast<int>(number));
+    });
+    if (sound && lines >= nb) return;
     read_normals_line_by_line();
 }
 

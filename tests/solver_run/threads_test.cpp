@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sched.h>
 
+#include <algorithm>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -155,6 +156,89 @@ TEST(SolverThreads, SeveralThreadsChooseTheirWaitsUnlessTheUserDid) {
         // on several threads, how the walk's threads spent their time
         const bool one = c.args.find("--threads 1 ") != std::string::npos;
         EXPECT_EQ(r.out.find("the walk's threads spent") != std::string::npos, !one) << r.out;
+    }
+}
+
+// The case files are read on several threads, each taking the lines that
+// begin in its share of the bytes: records across the shares and across
+// the reads, other line ends, and a faulty record anywhere give what one
+// thread gives (the same state after a step, the same one-line message
+// naming the first faulty line). A case of about 5400 particles: IPART of
+// 1 MB, so that two threads read their shares in several pieces.
+TEST(SolverThreads, CaseFilesReadOnSeveralThreadsAsOnOne) {
+    ::setenv("OMP_WAIT_POLICY", "passive", 1);
+    std::string answers = small_dambreak("0.0001 0.005");
+    answers = set_answer(answers, "lattice spacing", "0.01 0.01 0.01");
+    ScratchDir base("threads-read");
+    ASSERT_EQ(run_generator(base.path(), answers).status, 0);
+    const std::string ipart = slurp(base / "IPART"), normals = slurp(base / "NORMALS.init");
+    const int np = std::stoi(lines_of(base / "INDAT").at(24));
+    ASSERT_GT(ipart.size(), 1000000u);
+    ASSERT_EQ(ipart.size(), 193u * np);
+    const RunResult plain = run_in(base.path(), FM_SOLVER_EXE, "", "--threads 1");
+    ASSERT_EQ(plain.status, 0) << plain.err;
+    const std::string epart = slurp(base / "EPART");
+
+    auto crlf = [](std::string t) {
+        for (size_t k = 0; (k = t.find('\n', k)) != std::string::npos; k += 2) t.insert(k, "\r");
+        return t;
+    };
+    // the record of line n (1-based) with its 16 columns from `col` replaced
+    auto field = [](std::string t, int n, int col, const char* text) {
+        return t.replace(193u * (n - 1) + col, 16, text);
+    };
+    const std::string half = ipart.substr(0, 193u * (np / 2));
+    const size_t gap = normals.rfind("   ", normals.size() - 40);
+    const std::string np_s = std::to_string(np);
+    struct Variant {
+        const char* name;
+        std::string ipart, normals;
+        std::string error;  // empty: read as the plain files
+    } variants[] = {
+        {"CR LF line ends", crlf(ipart), crlf(normals), ""},
+        {"no line end after the last record", ipart.substr(0, ipart.size() - 1), normals, ""},
+        {"blank lines after the records", ipart + "\n  \t\n\n", normals, ""},
+        {"a record longer than a read", half.substr(0, half.size() - 1) + std::string(300000, 'x') + "\n" +
+                                            ipart.substr(half.size()),
+         normals, ""},
+        {"a boundary record over two lines", ipart,
+         normals.substr(0, gap) + "\n" + normals.substr(gap), ""},
+        {"a bad field in the last record", field(ipart, np, 32, "       0.5.5E+00"), normals,
+         "IPART: line " + np_s + ": expected a real number in field 3 (zp, columns 33-48), found \"       0.5.5E+00\""},
+        {"bad fields in the middle and last records",
+         field(field(ipart, np / 2 + 1, 96, "             NaN"), np, 0, "               x"), normals,
+         "IPART: line " + std::to_string(np / 2 + 1) +
+             ": expected a finite number in field 7 (rhop, columns 97-112), found \"             NaN\""},
+        {"a record more than np", ipart + ipart.substr(0, 193), normals,
+         "IPART: line " + std::to_string(np + 1) + ": expected the end of the file after the np = " + np_s +
+             " particles of INDAT, found another record"},
+        {"the last record missing", ipart.substr(0, ipart.size() - 193), normals,
+         "IPART: line " + np_s + ": expected the record of particle " + np_s + " of " + np_s + ", found end of file"},
+        {"a bad value in the last boundary record", ipart, normals.substr(0, normals.size() - 3) + "z \n",
+         "NORMALS.init: line "},
+    };
+    for (const Variant& v : variants) {
+        std::string first_err;
+        for (int threads : {1, 2, 5}) {
+            SCOPED_TRACE(std::string(v.name) + ", " + std::to_string(threads) + " threads");
+            ScratchDir d("threads-read-variant");
+            for (const char* f : {"INDAT", "FLUXMARE.mak", "gate", "wavemaker", "obstacle", "Tsunami_Landslide.txt"})
+                if (base.has(f)) fs::copy_file(base / f, d / f);
+            spit(d / "IPART", v.ipart);
+            spit(d / "NORMALS.init", v.normals);
+            const RunResult r = run_in(d.path(), FM_SOLVER_EXE, "", "--threads " + std::to_string(threads));
+            if (v.error.empty()) {
+                ASSERT_EQ(r.status, 0) << r.err;
+                EXPECT_TRUE(slurp(d / "EPART") == epart) << "EPART differs from that of the plain files";
+                continue;
+            }
+            EXPECT_NE(r.status, 0);
+            EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+            EXPECT_EQ(r.err.rfind(v.error, 0), 0u) << r.err;
+            if (threads == 1) first_err = r.err;
+            EXPECT_EQ(r.err, first_err);
+            EXPECT_FALSE(d.has("EPART"));
+        }
     }
 }
 
