@@ -14,8 +14,10 @@
 // all threads: each thread owns an equal share of the cells, counts and
 // places the particles of its cells in particle order, and its runs follow
 // those of the threads before it, so the list is the same for any number of
-// threads. Below parallel_list particles the two waits between the threads
-// cost more than the serial fill (a few ns a particle) on a busy machine.
+// threads. When the threads sleep at their waits (a busy machine), waking
+// them twice costs more than the serial fill (a few ns a particle) below
+// 262144 particles; spinning threads answer at once, and would only hold
+// their cores through a serial fill of any length.
 #include <cstring>
 
 #include "grid_setup.h"
@@ -33,12 +35,12 @@ struct alignas(64) ThreadRun {
 };
 ThreadRun thread_runs[max_counting_threads];
 
-constexpr int parallel_list = 1 << 18;
+inline int parallel_list() { return threads_spin() ? 1 << 10 : 1 << 18; }
 
 // The empty list k filled on all threads; false (and nothing changed but
 // the cells of the particles) when the list is not empty or short.
 bool divide_empty_list(int i_first, int i_last, int k) {
-    if (i_last - i_first + 1 < parallel_list) {
+    if (i_last - i_first + 1 < parallel_list()) {
         int* const cell_of = gr.cell_of;
 #pragma omp parallel for simd schedule(static) num_threads(threads_in_use)
         for (int i = i_first; i <= i_last; ++i)

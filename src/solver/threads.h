@@ -169,6 +169,19 @@ inline Share share_of(int b, int n, int t, int nt) {
     return {b + static_cast<int>(N * t / nt), b + static_cast<int>(N * (t + 1) / nt)};
 }
 
+// Whether waiting threads spin before they sleep, as the runtime read its
+// settings at start (GOMP_SPINCOUNT, else OMP_WAIT_POLICY: the runtime's
+// default spins).
+inline bool threads_spin() {
+    static const bool spin = [] {
+        const char* count = std::getenv("GOMP_SPINCOUNT");
+        if (count != nullptr) return !(count[0] == '0' && count[1] == '\0');
+        const char* w = std::getenv("OMP_WAIT_POLICY");
+        return w == nullptr || (std::string(w) != "passive" && std::string(w) != "PASSIVE");
+    }();
+    return spin;
+}
+
 // The wait policy in force, as the runtime read it at start.
 inline std::string wait_policy() {
     const char* chosen = std::getenv(waits_chosen_env);

@@ -44,7 +44,11 @@ void same_files_on_any_thread_count(const std::string& name, const std::string& 
         ScratchDir d(name + "-" + std::to_string(threads));
         ASSERT_EQ(run_generator(d.path(), answers).status, 0);
         if (!settings.empty()) spit(d / "SETTINGS", settings);
+        // three threads spin briefly at their waits, which fills the cell
+        // lists on all threads at any size
+        if (threads == 3) ::setenv("GOMP_SPINCOUNT", "1000", 1);
         const RunResult r = run_in(d.path(), solver, "", "--threads " + std::to_string(threads));
+        ::unsetenv("GOMP_SPINCOUNT");
         ASSERT_EQ(r.status, 0) << r.err;
         std::vector<std::string> now;
         for (const auto& f : files) {
