@@ -17,6 +17,10 @@
 
 #include "fault.h"
 
+#if defined(__unix__)
+#include <sys/mman.h>
+#endif
+
 namespace fm {
 
 class TableStore {
@@ -28,13 +32,17 @@ public:
         constexpr std::size_t line = 64, page = 4096;
         if (n > (SIZE_MAX / 4) / sizeof(T)) return false;
         const std::size_t bytes = n * sizeof(T) + 2 * page;
-        void* base = std::calloc(1, bytes);
+        // (from the system directly: its pages come as zeros when first
+        // touched; from the heap a table would be cleared, page by page,
+        // at once)
+        const bool mapped = bytes >= map_from;
+        void* base = mapped ? map_zeros(bytes) : std::calloc(1, bytes);
         if (!base) return false;
         const std::size_t colour = (taken_++ * 5 % (page / line)) * line;
         const std::uintptr_t a =
             ((reinterpret_cast<std::uintptr_t>(base) + page - 1) & ~(std::uintptr_t(page) - 1)) + colour;
         p = reinterpret_cast<T*>(a);
-        blocks_.push_back({base, bytes, kind});
+        blocks_.push_back({base, bytes, kind, mapped});
         return true;
     }
 
@@ -49,7 +57,7 @@ public:
     void release_unless(Keep&& keep) {
         for (std::size_t i = 0; i < blocks_.size();) {
             if (!keep(blocks_[i].kind)) {
-                std::free(blocks_[i].base);
+                release(blocks_[i]);
                 blocks_.erase(blocks_.begin() + static_cast<long>(i));
             } else {
                 ++i;
@@ -70,7 +78,26 @@ private:
         void* base;
         std::size_t bytes;
         int kind;
+        bool mapped;
     };
+    static constexpr std::size_t map_from = 64 * 1024;
+    static void* map_zeros(std::size_t bytes) {
+#if defined(__unix__)
+        void* p = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        return p == MAP_FAILED ? nullptr : p;
+#else
+        return std::calloc(1, bytes);
+#endif
+    }
+    static void release(const Block& b) {
+#if defined(__unix__)
+        if (b.mapped) {
+            ::munmap(b.base, b.bytes);
+            return;
+        }
+#endif
+        std::free(b.base);
+    }
     std::vector<Block> blocks_;
     std::size_t taken_ = 0;
 };

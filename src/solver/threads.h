@@ -52,7 +52,9 @@ inline void apply_threads_option() {
 // (OMP_WAIT_POLICY=passive). The OpenMP runtime reads both once, when the
 // program is loaded, so the program starts itself again with them set
 // (same process, arguments and open files; nothing has been read or
-// written yet). If that fails the run goes on with the runtime's default.
+// written yet); GCC's runtime spins that long by default, so a run that
+// spins goes on without the restart. If that fails the run goes on with
+// the runtime's default.
 // An MPI process, already known to its peers, is not started again: under
 // mpirun the wait policy is set with -x OMP_WAIT_POLICY=passive.
 constexpr const char* spin_before_sleep = "300000";
@@ -128,6 +130,14 @@ inline void choose_waits(char** argv) {
     char why[128];
     std::snprintf(why, sizeof why, "%s (%d idle processors at start for %lld threads)",
                   spin ? "spin, then sleep" : "passive", idle < 0 ? 0 : idle, n);
+#if defined(__GNUC__) && !defined(__clang__)
+    // GCC's runtime, unasked, spins as long before it sleeps when the
+    // threads do not outnumber the processors: no restart
+    if (spin) {
+        ::setenv(waits_chosen_env, why, 1);
+        return;
+    }
+#endif
     if (::setenv("OMP_WAIT_POLICY", "passive", 1) != 0) return;
     if (spin && ::setenv("GOMP_SPINCOUNT", spin_before_sleep, 1) != 0) return;
     if (::setenv(waits_chosen_env, why, 1) != 0) return;
