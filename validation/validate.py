@@ -13,7 +13,7 @@ file, runs the solver built for its boundary model, measures, prints one
 table row, and writes a data file and a PNG plot (gnuplot) per case.
 
   validate.py CASE [--model mk|dbc] [--res N ...] [--settings 'k = v; ...']
-              [--shepard] [--wall-layers N] [--cubic-walls] [--solitary-columns] [--tmax T] [--build DIR] [--out DIR] [--jobs N]
+              [--shepard] [--wall-layers N] [--cubic-walls] [--solitary-columns] [--solitary-boussinesq] [--tmax T] [--build DIR] [--out DIR] [--jobs N]
               [--check] [--threads N] [--plain-energy]
 
 Under dynamic boundaries each run's SETTINGS file sets wall_energy =
@@ -155,6 +155,9 @@ class Runner:
         self.gen_args = ["--wall-layers", str(args.wall_layers)] if args.wall_layers else []
         if args.solitary_columns:
             self.gen_args.append("--solitary-columns")
+        self.boussinesq = args.solitary_boussinesq
+        if args.solitary_boussinesq:
+            self.gen_args.append("--solitary-boussinesq")
         if args.cubic_walls:
             self.gen_args.append("--cubic-walls")
         self.gen = os.path.join(self.build, "FLUXMAREgen_3D")
@@ -446,6 +449,8 @@ SOL = {"d": 0.1, "A": 0.015, "x0": 0.6, "travel": 10.0}
 
 def solitary(runner, model, layers, shepard, tmax, width=12, travel=None):
     depth, amp, x0 = SOL["d"], SOL["A"], SOL["x0"]
+    if runner.boussinesq:  # the longer wave's tail (7 % of A at 2 L) clear of the wall
+        x0 += 0.3
     dx = round(depth / layers, 6)
     c = math.sqrt(G * (depth + amp))
     travel = (travel or SOL["travel"]) * depth
@@ -486,7 +491,8 @@ def solitary(runner, model, layers, shepard, tmax, width=12, travel=None):
     # d_ref: far ahead of the laid wave, less what is left there of its
     # sech^2 profile (3 % of A at 0.55 m ahead of the crest in the shortest
     # flume)
-    L = math.sqrt(0.75 * depth ** 3 / amp)
+    # the laid hump's length (--solitary-boussinesq: that of the solitary wave)
+    L = math.sqrt((4.0 / 3.0 if runner.boussinesq else 0.75) * depth ** 3 / amp)
     far = [e - amp / math.cosh((k * w - x0) / L) ** 2 for k, e in enumerate(eta0)
            if lx - 0.45 < k * w < lx - 0.15]
     dref = sum(far) / len(far)
@@ -574,6 +580,9 @@ def main():
     ap.add_argument("--settings", nargs="+", default=[],
                     help="SETTINGS lines, separated by ';' or given one per argument")
     ap.add_argument("--shepard", action="store_true")
+    ap.add_argument("--solitary-boussinesq", action="store_true",
+                    help="the generator's option: the solitary wave laid with the length of a wave of "
+                    "permanent form, sqrt(4 d^3/(3 A))")
     ap.add_argument("--solitary-columns", action="store_true",
                     help="solitary: the generator lays the wave in stretched columns")
     ap.add_argument("--wall-layers", type=int, default=0,

@@ -48,6 +48,13 @@ fm::FlagOption solitary_columns_option{
     "and the vertical speed continuity gives it. Without it the columns hold the lattice levels "
     "below the surface and move at sqrt(g/d) eta."};
 
+fm::FlagOption solitary_boussinesq_option{
+    "--solitary-boussinesq",
+    "lay the solitary wave with the length of the solitary wave of Boussinesq (1872) and Korteweg & "
+    "de Vries (1895), eta = A sech^2((x - x0)/L) with L = sqrt(4 d^3/(3 A)), instead of the dialogue's "
+    "L = sqrt(0.75 d^3/A): a hump 3/4 as long as the wave of its height is no wave of permanent form "
+    "(by the Korteweg-de Vries equation it sheds a trailing tail and ends as a solitary wave of 0.80 A)."};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -57,6 +64,7 @@ int main(int argc, char** argv) {
     if (wall_layers_option.given()) gen::laying.wall_layers = static_cast<int>(wall_layers_option.value());
     gen::laying.cubic_walls = cubic_walls_option.value();
     gen::laying.solitary_columns = solitary_columns_option.value();
+    gen::laying.solitary_boussinesq = solitary_boussinesq_option.value();
     gen::FLUXMAREGEN_3D();
     return 0;
 }

@@ -35,11 +35,13 @@ inline Capacity capacity;
 // whole spacing apart on the water's lattice, each particle with the
 // water's mass (box_first .. box_last: the particles of those walls), and
 // the solitary wave laid in columns stretched to its surface
-// (--solitary-columns).
+// (--solitary-columns) and with the length of a solitary wave
+// (--solitary-boussinesq).
 struct Laying {
     int wall_layers = 2;
     bool cubic_walls = false;
     bool solitary_columns = false;
+    bool solitary_boussinesq = false;
     bool in_box = false;  // laying the box's or the beach's walls now
     int box_first = 0, box_last = -1;
     std::set<std::array<float, 3>> laid;  // the cubic walls' points so far, each laid once

@@ -54,7 +54,10 @@ SolitaryWaveAnswers ask_solitary_wave(float dx, float dy, float dz) {
     if (!(w.amplitude >= 0.0f))
         fm::die("FLUXMAREgen_3D: answer to \" amplitude ??\" must be zero or positive, found " +
                 fm::fmt_real(w.amplitude));
-    w.L = std::sqrt(0.75f * w.depth * w.depth * w.depth / w.amplitude);
+    // --solitary-boussinesq: the length of the wave of permanent form,
+    // eta = A sech^2(sqrt(3 A / (4 d^3)) (x - x0)) (Boussinesq 1872)
+    w.L = laying.solitary_boussinesq ? std::sqrt(4.0f * w.depth * w.depth * w.depth / (3.0f * w.amplitude))
+                                     : std::sqrt(0.75f * w.depth * w.depth * w.depth / w.amplitude);
     say(" x0 ??");
     ask_echo(w.x0);
 

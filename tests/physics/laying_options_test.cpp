@@ -3,7 +3,7 @@
 // walls' body-centred lattice, as thick as asked (--cubic-walls: of the
 // water's simple cubic lattice), and --solitary-columns
 // lays a solitary wave with the shape, mass and speeds of a wave of
-// permanent form.
+// permanent form (--solitary-boussinesq: with its length too).
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -196,38 +196,47 @@ TEST(LayingOptions, WallLayersTwoAreTheDialoguesWallsAndOneIsRefused) {
 }
 
 TEST(LayingOptions, SolitaryColumnsHaveTheWaveShapeMassAndSpeed) {
-    // d = 0.1, A = 0.015 over a flat bed, dx = 0.01, crest at x0 = 0.4
+    // d = 0.1, A = 0.015 over a flat bed, dx = 0.01, crest at x0 = 0.4;
+    // the hump's length L = sqrt(k d^3 / A): the dialogue's k = 0.75, and
+    // with --solitary-boussinesq that of the solitary wave, k = 4/3
     const double d = 0.1, A = 0.015, x0 = 0.4, dx = 0.01, g = 9.81;
     std::vector<std::string> a = head(std::to_string(d + A));
     for (const char* s : {"2", "1", "0.8 0.04 0.2", "0.01 0.01 0.01", "0.79", "10", "0 1 0", "0", "0", "0", "0",
                           "0", "0", "1", "0.01 0.78", "0.0 0.03", "0.01", "0.1", "0.015", "0.4"})
         a.push_back(s);
     for (const std::string& s : tail()) a.push_back(s);
-    ScratchDir dir("laying-solitary");
-    ASSERT_EQ(run_in(dir.path(), FM_GEN_EXE, lines(a), "--solitary-columns").status, 0) << slurp(dir / ".stderr");
-    const Case c = read_case(dir.path());
-    const double L = std::sqrt(0.75 * d * d * d / A), cel = std::sqrt(g * (d + A));
-    std::map<long, std::vector<const std::vector<double>*>> cols;  // by column
-    for (int n = c.nb; n < c.np; ++n)
-        cols[std::lround(c.rows[n][0] / dx) * 1000 + std::lround(c.rows[n][1] / dx)].push_back(&c.rows[n]);
-    double volume = 0.0;
-    for (const auto& [key, col] : cols) {
-        ASSERT_EQ(col.size(), 10u) << key;  // the still depth's particles
-        const double x = (*col[0])[0], s = (x - x0) / L;
-        const double eta = A / (std::cosh(s) * std::cosh(s));
-        double top = 0.0, depth = 0.0;
-        for (const auto* r : col) top = std::max(top, (*r)[2]), depth += (*r)[8] / (*r)[6] / (dx * dx);
-        // the column's water fills d + eta and reaches half its spacing over
-        // the top particle
-        EXPECT_NEAR(depth, d + eta, 1e-5) << x;
-        EXPECT_NEAR(top + 0.05 * (d + eta), d + eta + 0.5 * dx, 1e-6) << x;
-        EXPECT_NEAR((*col[0])[3], cel * eta / (d + eta), 1e-5) << x;
-        if (std::lround((*col[0])[1] / dx) == 0) volume += (depth - d) * dx;
+    const struct {
+        const char* options;
+        double k;
+    } rows[] = {{"--solitary-columns", 0.75}, {"--solitary-columns --solitary-boussinesq", 4.0 / 3.0}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.options);
+        ScratchDir dir("laying-solitary");
+        ASSERT_EQ(run_in(dir.path(), FM_GEN_EXE, lines(a), row.options).status, 0) << slurp(dir / ".stderr");
+        const Case c = read_case(dir.path());
+        const double L = std::sqrt(row.k * d * d * d / A), cel = std::sqrt(g * (d + A));
+        std::map<long, std::vector<const std::vector<double>*>> cols;  // by column
+        for (int n = c.nb; n < c.np; ++n)
+            cols[std::lround(c.rows[n][0] / dx) * 1000 + std::lround(c.rows[n][1] / dx)].push_back(&c.rows[n]);
+        double volume = 0.0;
+        for (const auto& [key, col] : cols) {
+            ASSERT_EQ(col.size(), 10u) << key;  // the still depth's particles
+            const double x = (*col[0])[0], s = (x - x0) / L;
+            const double eta = A / (std::cosh(s) * std::cosh(s));
+            double top = 0.0, depth = 0.0;
+            for (const auto* r : col) top = std::max(top, (*r)[2]), depth += (*r)[8] / (*r)[6] / (dx * dx);
+            // the column's water fills d + eta and reaches half its spacing
+            // over the top particle
+            EXPECT_NEAR(depth, d + eta, 1e-5) << x;
+            EXPECT_NEAR(top + 0.05 * (d + eta), d + eta + 0.5 * dx, 1e-6) << x;
+            EXPECT_NEAR((*col[0])[3], cel * eta / (d + eta), 1e-5) << x;
+            if (std::lround((*col[0])[1] / dx) == 0) volume += (depth - d) * dx;
+        }
+        // the wave's volume per unit width: A L (tanh s1 - tanh s0) over the
+        // columns x = 0.01 .. 0.78 (each column dx wide)
+        const double s0 = (0.005 - x0) / L, s1 = (0.785 - x0) / L;
+        EXPECT_NEAR(volume, A * L * (std::tanh(s1) - std::tanh(s0)), 0.01 * A * L);
     }
-    // the wave's volume per unit width: A L (tanh s1 - tanh s0) over the
-    // columns x = 0.01 .. 0.78 (each column dx wide)
-    const double s0 = (0.005 - x0) / L, s1 = (0.785 - x0) / L;
-    EXPECT_NEAR(volume, A * L * (std::tanh(s1) - std::tanh(s0)), 0.01 * A * L);
 }
 
 }  // namespace
