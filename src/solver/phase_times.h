@@ -68,8 +68,10 @@ inline fm::FlagOption timings_option{
 
 // Interacting pairs of the cell-ordered copy the last sweep used: pairs
 // closer than 2h and farther than 1e-9 m, not both boundary particles, each
-// counted once (with the images across y in a periodic grid). For the time
-// per pair of the figures; not part of a run.
+// counted once (with the images across y in a periodic grid): a particle
+// with the later slots of its own cell and of the next one in x, and the
+// rows of three cells of y + 1 in its plane and of y - 1, y, y + 1 in the
+// plane above. For the time per pair of the figures; not part of a run.
 inline long long count_interacting_pairs() {
     const SlotCopy& c = slot_copy;
     const int ncx = gr.ncx, ncy = gr.ncy, ncz = gr.ncz, ns = gr.nsheet, nb = cp.nb;
@@ -77,37 +79,48 @@ inline long long count_interacting_pairs() {
     const bool periodic = cp.i_periodicOBs[2] == 1;
     const float period = static_cast<float>(cp.ymax_container_d - cp.ymin_container_d);
     const float fourh2 = 4.0f * cp.h * cp.h;
-    long long twice = 0;  // every pair is met from both sides
-#pragma omp parallel for schedule(dynamic, 16) reduction(+ : twice) num_threads(threads_in_use)
+    long long pairs = 0;
+#pragma omp parallel for schedule(dynamic, 16) reduction(+ : pairs) num_threads(threads_in_use)
     for (int ic = 1; ic <= ncx * ncy * ncz; ++ic) {
         const int ix = (ic - 1) % ncx, iy = (ic - 1) / ncx % ncy, iz = (ic - 1) / ns;
-        // the neighbour cells x-1..x+1 of a row are one run of slots
+        // the cells x-1..x+1 of a row are one run of slots
         const int x0 = ix > 0 ? ix - 1 : 0, x1 = ix + 1 < ncx ? ix + 1 : ncx - 1;
+        struct Row {
+            int b, e;
+            float shift;
+        } rows[4];
+        int nrows = 0;
+        const int ahead[4][2] = {{0, 1}, {1, -1}, {1, 0}, {1, 1}};  // (dz, dy)
+        for (const auto& d : ahead) {
+            const int jz = iz + d[0];
+            int jy = iy + d[1];
+            float shift = 0.0f;
+            if (periodic && jy < 0) jy += ncy, shift = -period;
+            if (periodic && jy >= ncy) jy -= ncy, shift = period;
+            if (jy < 0 || jy >= ncy || jz >= ncz) continue;
+            const int row = jy * ncx + jz * ns;
+            rows[nrows++] = {c.cstart[row + x0], c.cstart[row + x1 + 1], shift};
+        }
+        const int own_end = c.cstart[(ic - 1) - ix + x1 + 1];
         for (int s = c.cstart[ic - 1]; s < c.cstart[ic]; ++s) {
             const bool wall = c.id[s] <= nb;
             const float xs = c.x[s], ys = c.y[s], zs = c.z[s];
-            for (int dz = -1; dz <= 1; ++dz)
-                for (int dy = -1; dy <= 1; ++dy) {
-                    const int jz = iz + dz;
-                    int jy = iy + dy;
-                    float shift = 0.0f;
-                    if (periodic && jy < 0) jy += ncy, shift = -period;
-                    if (periodic && jy >= ncy) jy -= ncy, shift = period;
-                    if (jy < 0 || jy >= ncy || jz < 0 || jz >= ncz) continue;
-                    const int row = jy * ncx + jz * ns;
-                    const int b = c.cstart[row + x0], e = c.cstart[row + x1 + 1];
-                    int n = 0;
+            auto count = [&](int b, int e, float shift) {
+                int n = 0;
 #pragma omp simd reduction(+ : n)
-                    for (int t = b; t < e; ++t) {
-                        const float ex = xs - c.x[t], ey = ys - (c.y[t] + shift), ez = zs - c.z[t];
-                        const float r2 = ex * ex + ey * ey + ez * ez;
-                        n += (!wall || c.id[t] > nb) && r2 > 1e-18f && r2 < fourh2 ? 1 : 0;
-                    }
-                    twice += n;
+                for (int t = b; t < e; ++t) {
+                    const float ex = xs - c.x[t], ey = ys - (c.y[t] + shift), ez = zs - c.z[t];
+                    const float r2 = ex * ex + ey * ey + ez * ez;
+                    n += (!wall || c.id[t] > nb) && r2 > 1e-18f && r2 < fourh2 ? 1 : 0;
                 }
+                return n;
+            };
+            long long n = count(s + 1, own_end, 0.0f);
+            for (int k = 0; k < nrows; ++k) n += count(rows[k].b, rows[k].e, rows[k].shift);
+            pairs += n;
         }
     }
-    return twice / 2;
+    return pairs;
 }
 
 // The table of phases: seconds, share of the time loop, and per step and
