@@ -23,6 +23,7 @@
 // and z, four phases). The cells of a tile run in
 // order, so the rates are bit-identical for any thread count.
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstddef>
 #include <cstring>
@@ -1488,6 +1489,74 @@ void stencil_phase(int px, int py, Wave::Items pz, Scratch& S, const Extras& x, 
     clock.end();
 }
 
+// The stencil pass on several spinning threads: the tiles of the 8 phases
+// handed out one at a time in the phases' order, without a wait between
+// phases; a tile starts once the tiles beside it (in plane, row and column
+// of tiles) of earlier phases are done, so every particle still takes its
+// sums in the order of the phases. A tile's phase: plane parity, then row
+// parity, then column parity. Time spent waiting for a tile is returned.
+inline void spin_pause() {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
+}
+
+struct TileFlow {
+    int ntx, nty, ntz, epoch;
+    int first[9];  // the first item of each phase, in handing-out order
+    int next;      // the next item to hand out
+    static int phase(int tx, int ty, int tz) { return 4 * (tz & 1) + 2 * (ty & 1) + (tx & 1); }
+};
+TileFlow flow;
+
+template <bool tensile, bool grads>
+double stencil_flow(Scratch& S, const Extras& x, bool timed) {
+    const TileFlow& f = flow;
+    int* const done = cc.tile_done;
+    double waited = 0.0;
+    for (;;) {
+        const int q = __atomic_fetch_add(&flow.next, 1, __ATOMIC_RELAXED);
+        if (q >= f.first[8]) break;
+        int ph = 0;
+        while (q >= f.first[ph + 1]) ++ph;
+        const int px = ph & 1, py = (ph >> 1) & 1, pz = ph >> 2;
+        const int ntx = every_other(px, f.ntx), nty = every_other(py, f.nty), nxy = ntx * nty;
+        const int r = (q - f.first[ph]) % nxy;
+        const int tx = px + 2 * (r % ntx), ty = py + 2 * (r / ntx), tz = pz + 2 * ((q - f.first[ph]) / nxy);
+        for (int dz = -1; dz <= 1; ++dz)
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx) {
+                    const int ux = tx + dx, uy = ty + dy, uz = tz + dz;
+                    if (ux < 0 || uy < 0 || uz < 0 || ux >= f.ntx || uy >= f.nty || uz >= f.ntz ||
+                        TileFlow::phase(ux, uy, uz) >= ph)
+                        continue;
+                    const int* const d = done + ux + f.ntx * (uy + f.nty * uz);
+                    if (__atomic_load_n(d, __ATOMIC_ACQUIRE) == f.epoch) continue;
+                    const phase_clock::time_point w0 = timed ? phase_clock::now() : phase_clock::time_point{};
+                    while (__atomic_load_n(d, __ATOMIC_ACQUIRE) != f.epoch) spin_pause();
+                    if (timed) waited += std::chrono::duration<double>(phase_clock::now() - w0).count();
+                }
+        tile_sweep<tensile, grads>(tx, ty, tz + 1, S, x);
+        __atomic_store_n(done + tx + f.ntx * (ty + f.nty * tz), f.epoch, __ATOMIC_RELEASE);
+    }
+    return waited;
+}
+
+// Sets up the handing-out of the tiles for a sweep of stencil_flow.
+void start_flow() {
+    TileFlow& f = flow;
+    f.ntx = tiles_along(gr.ncx), f.nty = tiles_along(gr.ncy), f.ntz = gr.ncz;
+    if (++f.epoch <= 0) {  // (after 2^31 sweeps: the flags again from zero)
+        std::memset(static_cast<void*>(cc.tile_done), 0, sizeof(int) * static_cast<size_t>(f.ntx * f.nty * f.ntz));
+        f.epoch = 1;
+    }
+    f.first[0] = 0;
+    for (int ph = 0; ph < 8; ++ph)
+        f.first[ph + 1] = f.first[ph] + every_other(ph & 1, f.ntx) * every_other((ph >> 1) & 1, f.nty) *
+                                            every_other(ph >> 2, f.ntz);
+    f.next = 0;
+}
+
 // One phase of the periodic pass: the tiles of parities (px, pz) of the
 // last row in y.
 template <bool tensile, bool grads>
@@ -1512,9 +1581,13 @@ template <bool tensile, bool grads>
 void sweep_all(const Extras& x, bool periodic) {
     float vmax = dr.visc_dt;
     const bool alone = threads_in_use <= 1;
+    // spinning threads: the tiles flow through the phases; sleeping ones
+    // (a busy machine) wait for each other at the end of each phase
+    const bool flows = !alone && threads_spin();
     // (on several threads the planes in two steps of parity: waves of a few
     // planes at a time, with their extra phases, were no faster)
     const Wave planes(gr.ncz, gr.ncz);
+    if (flows) start_flow();
 #pragma omp parallel reduction(max : vmax) num_threads(threads_in_use)
     {
         Scratch S;
@@ -1523,6 +1596,11 @@ void sweep_all(const Extras& x, bool periodic) {
         if (alone) {
 #pragma omp single nowait
             stencil_alone<tensile, grads>(S, x);
+        } else if (flows) {
+            clock.start();
+            const double waited = stencil_flow<tensile, grads>(S, x, clock.on);
+            clock.end();
+            clock.work -= waited, clock.wait += waited;
         } else {
             for (int t = 0; t < planes.steps; ++t) {
                 const Wave::Items pz = planes.at(t);

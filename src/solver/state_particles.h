@@ -159,6 +159,7 @@ struct SlotCopy {
     SlotFields* fields;
     int* slot_of;
     int* cstart;
+    int* tile_done;  // the walk on several threads: the sweep that last finished each tile
     int n;
 
     template <class F>
@@ -170,6 +171,7 @@ struct SlotCopy {
         f(fields, Rows::slots, "slot fields");
         f(slot_of, Rows::particles, "slot of each particle");
         f(cstart, Rows::cells, "cell first slot");
+        f(tile_done, Rows::cells, "tile done");
     }
 };
 inline Particles pa;
