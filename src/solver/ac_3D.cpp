@@ -19,9 +19,11 @@
 // in an order fixed by the geometry (walk_order.h) that gives every
 // particle its contributions in one order: on one thread plane by plane,
 // row by row in zigzag; on several in 8 phases of tiles that never write to
-// the same particle (the periodic pass: tiles of 2 x 2 last-row cells in x
-// and z, four phases). The cells of a tile run in
-// order, so the rates are bit-identical for any thread count.
+// the same particle (with spinning waits the phases flow into each other: a
+// tile waits only for its neighbour tiles of earlier phases; the periodic
+// pass: tiles of 2 x 2 last-row cells in x and z, four phases). The cells
+// of a tile run in order, so the rates are bit-identical for any thread
+// count.
 #include <algorithm>
 #include <chrono>
 #include <cmath>
