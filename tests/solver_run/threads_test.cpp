@@ -246,4 +246,28 @@ TEST(SolverThreads, CaseFilesReadOnSeveralThreadsAsOnOne) {
     }
 }
 
+// The final state is written by one thread while the others assemble the
+// next block of records: a write that fails (here beyond the file size the
+// run may write) ends the run with one line naming the file, and leaves no
+// EPART, on any thread count.
+TEST(SolverThreads, AFailedWriteOfTheFinalStateEndsTheRunOnAnyThreadCount) {
+    ::setenv("OMP_WAIT_POLICY", "passive", 1);
+    ScratchDir base("threads-write");
+    ASSERT_EQ(run_generator(base.path(), small_dambreak("0.0001 0.005")).status, 0);
+    ASSERT_GT(fs::file_size(base / "IPART"), 40000u);
+    for (int threads : {1, 3}) {
+        SCOPED_TRACE(std::to_string(threads) + " threads");
+        ScratchDir d("threads-write-" + std::to_string(threads));
+        for (const auto& e : fs::directory_iterator(base.path())) fs::copy_file(e.path(), d / e.path().filename());
+        // files of at most 20 KB; the signal of a larger write ignored, so that the write fails
+        const RunResult r = run_in(d.path(), "sh", "",
+                                   "-c \"ulimit -f 40; trap '' XFSZ; exec '" + std::string(FM_SOLVER_EXE) +
+                                       "' --threads " + std::to_string(threads) + "\"");
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, "FLUXMARE_3D: EPART: cannot write: File too large\n");
+        EXPECT_FALSE(d.has("EPART"));
+        EXPECT_FALSE(d.has(".EPART.part"));
+    }
+}
+
 }  // namespace
