@@ -8,7 +8,11 @@
 #include <limits>
 #include <sstream>
 
+#include "common/literally.h"
+
 namespace {
+
+using fmtest::literally;
 
 struct Reader {
     explicit Reader(const std::string& text, std::string source = "CASEFILE")
@@ -16,16 +20,6 @@ struct Reader {
     std::istringstream in;
     fm::FreeReader r;
 };
-
-// A pattern matching `text` literally.
-std::string literally(const std::string& text) {
-    std::string re;
-    for (char c : text) {
-        if (std::string(".^$|()[]{}*+?\\").find(c) != std::string::npos) re += '\\';
-        re += c;
-    }
-    return re;
-}
 
 }  // namespace
 

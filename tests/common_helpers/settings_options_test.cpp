@@ -8,16 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "common/literally.h"
+
 namespace {
 
-std::string literally(const std::string& text) {
-    std::string re;
-    for (char c : text) {
-        if (std::string(".^$|()[]{}*+?\\").find(c) != std::string::npos) re += '\\';
-        re += c;
-    }
-    return re;
-}
+using fmtest::literally;
 
 // A set of one key of each type.
 struct Keys {
