@@ -354,6 +354,9 @@ int main(int argc, char** argv) {
     divide_3D(1, cp.nbf, 1);
     keep_list_3D();
 
+    // wall_force = semi_analytical: the walls' patches and kernel tables (the
+    // fixed walls as loaded; a restart point then puts the held gamma in place)
+    prepare_semi_analytical_walls();
     if (restart_option.given()) {
         // rank 0 finds the point and prepares the histories; every rank reads it
         const std::string point = par::agree_on_text(par::root() ? find_restart_point(restart_option.value()) : "");
@@ -368,8 +371,6 @@ int main(int argc, char** argv) {
     }
     // wall_density = mirrored: the walls' ghost points
     prepare_mirrored_walls();
-    // wall_force = semi_analytical: the walls' patches and kernel tables
-    prepare_semi_analytical_walls();
     // Under MPI: the slabs, the particles each rank owns, its boundary list.
     par::decompose();
     const bool restart_points = restart_points_option.given();

@@ -7,7 +7,8 @@
 //
 // File: a text line "FLUXMARE_3D restart point 2", the 4-byte mark
 // 0x01020304 in the writer's byte order, a header of scalars, the
-// per-particle arrays 1..np one after the other, then the line "end".
+// per-particle arrays 1..np one after the other, the arrays of the
+// extension physics the header names, then the line "end".
 // Values are in the writer's byte order: a point written on a machine of
 // the other order is refused by its mark, naming the file. Points of the
 // first layout ("... point 1", no mark, no gauge schedule) still read.
@@ -16,15 +17,18 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "../common/output_file.h"
 #include "run_output.h"
+#include "semi_analytical_wall.h"
 #include "state.h"
 #include "units.h"
 
@@ -50,8 +54,13 @@ struct RestartHeader {
     HistorySizes histories;
     // gauge table (the first layout ends before it)
     double gauge_since;
-    int32_t gauge_steps, unused;
+    int32_t gauge_steps;
+    // extension state that follows the arrays (0 in points written before it
+    // existed): bit 0, the 1 / gamma of the sweep before (wall_force =
+    // semi_analytical)
+    int32_t extension_arrays;
 };
+constexpr int32_t restart_held_gamma = 1;
 
 constexpr char restart_magic[] = "FLUXMARE_3D restart point 2\n";
 constexpr char restart_magic_1[] = "FLUXMARE_3D restart point 1\n";
@@ -100,6 +109,9 @@ inline void write_restart_point(const std::string& name, const HistorySizes& h) 
     r.histories = h;
     r.gauge_since = run_output.since();
     r.gauge_steps = run_output.steps();
+    // Under wall_force = semi_analytical every sweep takes the gamma of the
+    // sweep before: the continued run takes it from here.
+    if (xt.semi && swt.ready) r.extension_arrays |= restart_held_gamma;
 
     fm::OutputFile f(name, fm::OutputFile::Mode::staged);
     f.write(restart_magic, sizeof restart_magic - 1);
@@ -107,6 +119,7 @@ inline void write_restart_point(const std::string& name, const HistorySizes& h) 
     f.write(&r, sizeof r);
     const size_t n = static_cast<size_t>(cp.np);
     for_each_persistent_array([&](void* a, size_t size) { f.write(a, size * n); });
+    if (r.extension_arrays & restart_held_gamma) f.write(swt.ginv.data() + 1, sizeof(float) * n);
     f.write(restart_end, sizeof restart_end - 1);
     f.close();
 }
@@ -170,6 +183,17 @@ inline RestartHeader read_restart_point(const std::string& name) {
     const size_t n = static_cast<size_t>(cp.np);
     bool ok = true;
     for_each_persistent_array([&](void* a, size_t size) { ok = ok && std::fread(a, size, n, f) == n; });
+    // a point without the held gamma (another wall model, or none held yet)
+    // leaves the first sweep to take it from the positions
+    const bool gamma = (r.extension_arrays & restart_held_gamma) != 0 && xt.semi;
+    if (r.extension_arrays & restart_held_gamma) {
+        std::vector<float> g(n);
+        ok = ok && std::fread(g.data(), sizeof(float), n, f) == n;
+        if (gamma) {
+            std::copy(g.begin(), g.end(), swt.ginv.begin() + 1);
+            swt.ready = true;
+        }
+    }
     char end[sizeof restart_end - 1];
     ok = ok && std::fread(end, 1, sizeof end, f) == sizeof end && std::memcmp(end, restart_end, sizeof end) == 0 &&
          std::fgetc(f) == EOF;
@@ -192,6 +216,9 @@ inline RestartHeader read_restart_point(const std::string& name) {
     mo.kfreq = r.kfreq;
     mo.kfreq_next = r.kfreq_next;
     run_output.carry_schedule(r.gauge_since, r.gauge_steps);
+    // Dynamic boundaries: the walls took the water's pressure in the run's
+    // first sweep, before the point.
+    xt.walls_set = dr.itime > 0;
     // A grid grown above its first top keeps its extra layers, which hold
     // no boundary particle.
     gr.zmax = r.zmax;

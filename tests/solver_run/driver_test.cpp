@@ -47,15 +47,15 @@ void copy_case(const ScratchDir& from, const ScratchDir& to) {
         fs::copy_file(e.path(), to / e.path().filename().string(), fs::copy_options::overwrite_existing);
 }
 
-RunResult solve(const ScratchDir& d, const std::string& args = "") {
-    return run_in(d.path(), FM_SOLVER_EXE, "", args);
+RunResult solve(const ScratchDir& d, const std::string& args = "", const char* solver = FM_SOLVER_EXE) {
+    return run_in(d.path(), solver, "", args);
 }
 
 // Starts the solver in `dir` with its console in files beside the case.
-pid_t solve_in_background(const ScratchDir& d, const std::string& args = "") {
+pid_t solve_in_background(const ScratchDir& d, const std::string& args = "", const char* solver = FM_SOLVER_EXE) {
     const pid_t pid = ::fork();
     if (pid == 0) {
-        const std::string cmd = "cd '" + d.path().string() + "' && OMP_NUM_THREADS=1 exec '" + FM_SOLVER_EXE + "' " + args +
+        const std::string cmd = "cd '" + d.path().string() + "' && OMP_NUM_THREADS=1 exec '" + solver + "' " + args +
                                 " < /dev/null > .bg_out 2> .bg_err";
         ::execl("/bin/sh", "sh", "-c", cmd.c_str(), static_cast<char*>(nullptr));
         ::_exit(127);
@@ -106,7 +106,23 @@ void expect_same_outputs(const ScratchDir& reference, const ScratchDir& run) {
 struct RestartCase {
     const char* name;
     std::string answers;
+    std::string settings = "";  // the case's SETTINGS file, or none
+    const char* solver = FM_SOLVER_EXE;
 };
+
+// The small dam break on dynamic boundary particles, whose walls take the
+// water's pressure in the run's first sweep.
+std::string small_dynamic_boundary_box() {
+    std::string a = example("dynamic_boundary");
+    a = set_answer(a, "box length", "0.3 0.15 0.3");
+    a = set_answer(a, "lattice spacing", "0.03 0.03 0.03");
+    a = set_answer(a, "block X min", "0.03 0.15");
+    a = set_answer(a, "block Y min", "0.03 0.12");
+    a = set_answer(a, "block Z min", "0.03 0.15");
+    a = set_answer(a, "tmax and the interval", "0.04 0.005");
+    a = set_answer(a, "detailed recording", "0.002 0.0 0.004");
+    return a;
+}
 
 class Restart : public testing::TestWithParam<RestartCase> {};
 
@@ -114,15 +130,17 @@ TEST_P(Restart, StoppedAndContinuedRunEndsAsTheUninterruptedOne) {
     ScratchDir whole(std::string("restart-whole-") + GetParam().name);
     ScratchDir stopped(std::string("restart-stopped-") + GetParam().name);
     ScratchDir points(std::string("restart-points-") + GetParam().name);
-    generate(whole, GetParam().answers);
+    const RestartCase& k = GetParam();
+    generate(whole, k.answers);
+    if (!k.settings.empty()) spit(whole / "SETTINGS", k.settings);
     copy_case(whole, stopped);
     copy_case(whole, points);
 
-    const RunResult w = solve(whole);
+    const RunResult w = solve(whole, "", k.solver);
     ASSERT_EQ(w.status, 0) << w.err;
 
     // SIGTERM once the run has written its second snapshot.
-    const pid_t pid = solve_in_background(stopped);
+    const pid_t pid = solve_in_background(stopped, "", k.solver);
     ASSERT_TRUE(wait_for_line(stopped, pid, "PART_0002")) << slurp(stopped / ".bg_err");
     ::kill(pid, SIGTERM);
     ASSERT_EQ(exit_status(pid), 128 + SIGTERM) << slurp(stopped / ".bg_err");
@@ -132,17 +150,17 @@ TEST_P(Restart, StoppedAndContinuedRunEndsAsTheUninterruptedOne) {
     EXPECT_TRUE(stopped.has("RESTART") && stopped.has("EPART"));
     EXPECT_FALSE(stopped.has("FLUXMARE_3D.lock"));
 
-    const RunResult c = solve(stopped, "--restart");
+    const RunResult c = solve(stopped, "--restart", k.solver);
     ASSERT_EQ(c.status, 0) << c.err;
     EXPECT_NE(c.out.find("Continuing from the restart point RESTART: time ="), std::string::npos);
     expect_same_outputs(whole, stopped);
 
     // With restart points beside the snapshots, any of them continues the
     // run to the same end; the later snapshots are moved aside first.
-    const RunResult p = solve(points, "--restart-points");
+    const RunResult p = solve(points, "--restart-points", k.solver);
     ASSERT_EQ(p.status, 0) << p.err;
     ASSERT_TRUE(points.has("RESTART_0001") && points.has("RESTART_0002"));
-    const RunResult q = solve(points, "--restart PART_0001");
+    const RunResult q = solve(points, "--restart PART_0001", k.solver);
     ASSERT_EQ(q.status, 0) << q.err;
     EXPECT_TRUE(points.has("previous_run/PART_0002"));
     expect_same_outputs(whole, points);
@@ -150,7 +168,13 @@ TEST_P(Restart, StoppedAndContinuedRunEndsAsTheUninterruptedOne) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, Restart,
                          testing::Values(RestartCase{"dambreak", small_dambreak("0.06 0.005", kVariableStep)},
-                                         RestartCase{"piston", small_piston("0.03 0.005")}),
+                                         RestartCase{"piston", small_piston("0.03 0.005")},
+                                         // every sweep takes the gamma of the sweep before
+                                         RestartCase{"semi_analytical_wall",
+                                                     small_dambreak("0.04 0.005", kVariableStep),
+                                                     "wall_force = semi_analytical\n"},
+                                         RestartCase{"dynamic_boundaries", small_dynamic_boundary_box(), "",
+                                                     FM_DBC_SOLVER_EXE}),
                          [](const testing::TestParamInfo<RestartCase>& i) { return std::string(i.param.name); });
 
 TEST(Restart, RefusesWithoutARestartPointOrFromAnotherCase) {
