@@ -130,7 +130,7 @@ TEST(MpiFaces, FacesWhereAskedAndRefusedWhereTheyCannotBe) {
         SCOPED_TRACE(row.faces);
         ScratchDir d("mpi-faces-refused");
         copy_case(c.path(), d.path());
-        const RunResult r = mpirun_in(d.path(), 3, std::string("--mpi-faces ") + row.faces);
+        const RunResult r = mpirun_in(d.path(), 3, std::string("--mpi-faces ") + row.faces, Expect::refusal);
         EXPECT_EQ(r.status, 1);
         EXPECT_EQ(r.err, std::string("FLUXMARE_3D: --mpi-faces ") + row.faces + ": " + row.message + "\n");
         EXPECT_FALSE(d.has("SCAL")) << "refused after the run had begun";

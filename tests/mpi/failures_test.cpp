@@ -54,7 +54,7 @@ TEST(MpiFailures, BadCaseFilesAreRefusedOnceWithThePlainSolversMessage) {
         const RunResult plain = run_in(plain_dir.path(), FM_SOLVER_EXE);
         ASSERT_EQ(plain.status, 1);
         ASSERT_NE(plain.err, "");
-        const RunResult ranks = mpirun_in(mpi_dir.path(), 3);
+        const RunResult ranks = mpirun_in(mpi_dir.path(), 3, "", Expect::refusal);
         EXPECT_EQ(ranks.status, 1);
         EXPECT_EQ(ranks.err, plain.err);
         EXPECT_EQ(ranks.out, plain.out);
@@ -73,7 +73,7 @@ TEST(MpiFailures, MoreRanksThanCellColumnsAreRefused) {
     ASSERT_LE(ncx, 5) << "a case of few columns";
     ScratchDir fresh("mpi-too-many-ranks-run");
     ASSERT_EQ(run_generator(fresh.path(), small_dambreak()).status, 0);
-    const RunResult r = mpirun_in(fresh.path(), ncx + 1);
+    const RunResult r = mpirun_in(fresh.path(), ncx + 1, "", Expect::refusal);
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "FLUXMARE_3D: " + std::to_string(ncx + 1) +
                          " ranks need at least as many cell columns along x; this grid has ncx = " + std::to_string(ncx) + "\n");
@@ -100,7 +100,7 @@ TEST(MpiFailures, AFailingRankStopsAllRanksWithOneLineNamingIt) {
         SCOPED_TRACE(std::to_string(ranks) + " ranks");
         ScratchDir d("mpi-failing-rank-" + std::to_string(ranks));
         copy_case(base.path(), d.path());
-        const RunResult r = mpirun_in(d.path(), ranks);
+        const RunResult r = mpirun_in(d.path(), ranks, "", Expect::refusal);
         EXPECT_NE(r.status, 0);
         EXPECT_NE(r.status, 124) << "the ranks did not stop";
         // One line: the plain solver's message with the failing rank named.

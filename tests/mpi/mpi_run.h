@@ -19,14 +19,26 @@ namespace mpitest {
 
 using namespace fmtest;
 
+// What a run under mpirun must do: succeed (mpirun's own account of a
+// failure stays on standard error, after the solver's) or be refused
+// (mpirun quiet: the solver's line alone).
+enum class Expect { success, refusal };
+
 // `mpirun -np ranks FLUXMARE_3D_mpi args` in dir (one solver thread per
 // rank); ranks that do not stop within two minutes end with status 124.
-inline RunResult mpirun_in(const fs::path& dir, int ranks, const std::string& args = "") {
+inline RunResult mpirun_in(const fs::path& dir, int ranks, const std::string& args = "",
+                           Expect expect = Expect::success) {
     ::setenv("OMP_NUM_THREADS", "1", 1);
-    const std::string cmd = "timeout 120 " + std::string(FM_MPIRUN) + " -x OMP_NUM_THREADS -np " +
-                            std::to_string(ranks) + " '" +
-                            FM_MPI_SOLVER_EXE + "' " + args;
-    return run_in(dir, "sh", "", "-c \"" + cmd + "\"");
+    const std::string cmd = "timeout 120 " + std::string(FM_MPIRUN) + (expect == Expect::refusal ? " -q" : "") +
+                            " -x OMP_NUM_THREADS -np " + std::to_string(ranks) + " '" + FM_MPI_SOLVER_EXE + "' " +
+                            args;
+    RunResult r = run_in(dir, "sh", "", "-c \"" + cmd + "\"");
+    // a failed run that must have succeeded: how far its console got
+    if (expect == Expect::success && r.status != 0) {
+        const size_t tail = r.out.size() > 600 ? r.out.size() - 600 : 0;
+        r.err += "(status " + std::to_string(r.status) + "; the console ended with:\n" + r.out.substr(tail) + ")\n";
+    }
+    return r;
 }
 
 // A dam break of about 3300 particles, about ten cell columns along x, whose
