@@ -29,6 +29,21 @@ inline QuitHook& quit_hook() {
 // (e.g. removing unfinished output files); replaces an earlier one.
 inline void on_quit(QuitHook h) { quit_hook() = h; }
 
+// Registers what a program does before it ends early with success (after
+// --help): under MPI, finalising it, without which mpirun reports the end
+// as a failure.
+inline QuitHook& early_end_hook() {
+    static QuitHook h = nullptr;
+    return h;
+}
+
+// Ends the program with status 0 before its work began.
+[[noreturn]] inline void end_early() {
+    std::fflush(stdout);
+    if (QuitHook h = early_end_hook()) h();
+    std::exit(0);
+}
+
 // False in the programs; set by in-process harnesses only.
 inline bool& refusals_throw() {
     static bool on = false;

@@ -18,13 +18,16 @@
 // `threads_option.given()` and `threads_option.value()`.
 #pragma once
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "fault.h"
 #include "freeformat.h"
+#include "help_text.h"
 
 namespace fm {
 
@@ -99,8 +102,7 @@ public:
             const std::string& a = args[i];
             if (a == "--help" || a == "-h") {
                 std::fputs(help_text(program, summary).c_str(), stdout);
-                std::fflush(stdout);
-                std::exit(0);
+                end_early();
             }
             if (a.compare(0, 2, "--") != 0)
                 fail(program, "unexpected argument \"" + a + "\" (options start with --; see --help)");
@@ -137,7 +139,12 @@ public:
         s += "\nOptions:\n";
         std::vector<std::pair<std::string, const OptionBase*>> rows;
         rows.push_back({"--help", nullptr});
-        for (const OptionBase* o : opts_) {
+        // in the order of their names: the options are declared in several
+        // units, in an order each build's linker chooses
+        std::vector<const OptionBase*> sorted(opts_.begin(), opts_.end());
+        std::sort(sorted.begin(), sorted.end(),
+                  [](const OptionBase* a, const OptionBase* b) { return a->name() < b->name(); });
+        for (const OptionBase* o : sorted) {
             std::string head = o->name();
             if (o->need() == ValueNeed::required) head += " " + o->value_name();
             if (o->need() == ValueNeed::optional) head += " " + o->value_name();
@@ -145,7 +152,7 @@ public:
         }
         for (const auto& r : rows) {
             s += "  " + r.first + "\n";
-            s += indent(r.second ? r.second->help() : "print this text and end");
+            s += help_paragraph(r.second ? r.second->help() : "print this text and end");
         }
         return s;
     }
@@ -153,30 +160,6 @@ public:
     const std::vector<OptionBase*>& options() const { return opts_; }
 
 private:
-    // Help text wrapped at 76 columns, indented by 6.
-    static std::string indent(const std::string& text) {
-        std::string out, line;
-        auto flush = [&] {
-            out += "      " + line + "\n";
-            line.clear();
-        };
-        size_t i = 0;
-        while (i < text.size()) {
-            if (text[i] == '\n') {
-                flush();
-                ++i;
-                continue;
-            }
-            size_t j = i;
-            while (j < text.size() && text[j] != ' ' && text[j] != '\n') ++j;
-            const std::string word = text.substr(i, j - i);
-            if (!line.empty() && line.size() + 1 + word.size() > 70) flush();
-            if (!word.empty()) line += (line.empty() ? "" : " ") + word;
-            i = (j < text.size() && text[j] == ' ') ? j + 1 : j;
-        }
-        if (!line.empty()) flush();
-        return out;
-    }
     [[noreturn]] static void fail(const std::string& program, const std::string& msg) {
         die(program + ": " + msg);
     }

@@ -35,6 +35,7 @@
 #include <vector>
 
 #include "freeformat.h"
+#include "help_text.h"
 
 namespace fm {
 
@@ -155,12 +156,17 @@ public:
     // The paragraph of --help on the settings file.
     std::string help_text(const std::string& file) const {
         std::string s = "\nSettings: the optional file " + file +
-                        " of the case directory holds \"key = value\" lines\n"
-                        "(# starts a comment). Keys:\n";
+                        " of the case directory holds\n\"key = value\" lines (# starts a comment). Keys:\n";
         if (keys_.empty()) s += "  (none)\n";
-        for (const SettingBase* k : keys_)
-            s += "  " + k->name() + " = " + k->expected() + " (default " + k->default_text() + ")\n      " +
-                 k->help() + "\n";
+        for (const SettingBase* k : keys_) {
+            const std::string head = "  " + k->name() + " = " + k->expected();
+            const std::string dflt = "(default " + k->default_text() + ")";
+            // the default on the key's line where it fits, else first in its description
+            if (head.size() + 1 + dflt.size() <= 76)
+                s += head + " " + dflt + "\n" + help_paragraph(k->help());
+            else
+                s += head + "\n" + help_paragraph(dflt + " " + k->help());
+        }
         return s;
     }
 

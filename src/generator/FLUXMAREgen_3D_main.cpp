@@ -16,9 +16,8 @@ const char* const summary =
 
 fm::IntOption max_particles_option{
     "--max-particles", "N", 1, gen::max_particles_limit,
-    "lift the capacities to N particles and N boundary particles (the default is 300000 particles and, "
-    "under the repulsive-force model, 20000 boundary rows, for cases of fewer than 300000 particles and "
-    "20000 boundary particles). The case records the capacity in its SETTINGS file (max_particles = N), "
+    "lift the capacities of 299999 particles and 19999 boundary particles to N particles and N boundary "
+    "particles. The case records the capacity in its SETTINGS file (max_particles = N), "
     "so the solver accepts it without being told again."};
 
 fm::IntOption wall_layers_option{

@@ -35,7 +35,7 @@ using namespace sol;
 
 fm::TextOption restart_option{
     "--restart", "[SNAPSHOT]",
-    "continue the run from its latest restart point, or from the one of SNAPSHOT\n"
+    "continue the run from its latest restart point, or from the one of SNAPSHOT "
     "(PART_nnnn or RESTART_nnnn); the histories are cut back to that point",
     fm::ValueNeed::optional};
 fm::FlagOption restart_points_option{

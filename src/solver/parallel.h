@@ -243,6 +243,7 @@ inline void start(int argc, char** argv) {
     MPI_Comm_rank(MPI_COMM_WORLD, &dd.rank);
     MPI_Comm_size(MPI_COMM_WORLD, &dd.ranks);
     dd.wall_begin = MPI_Wtime();
+    fm::early_end_hook() = [] { MPI_Finalize(); };
     if (dd.rank != 0) {
         // An option or SETTINGS line refused alike by every rank: rank 0
         // tells it; the others must not end first (mpirun would end rank 0

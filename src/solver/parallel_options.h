@@ -12,11 +12,11 @@ namespace sol::par {
 
 inline fm::FlagOption mpi_stats_option{
     "--mpi-stats",
-    "under MPI: write MPI_STATS at the end, per rank its particles, the halo and migration bytes per step\n"
+    "under MPI: write MPI_STATS at the end, per rank its particles, the halo and migration bytes per step "
     "and the time spent communicating"};
 inline fm::TextOption mpi_faces_option{
     "--mpi-faces", "X1,X2,...",
-    "under MPI on R ranks: the R-1 slab faces at the cell-column boundaries nearest these x (m), in\n"
+    "under MPI on R ranks: the R-1 slab faces at the cell-column boundaries nearest these x (m), in "
     "increasing order, instead of faces balancing the particle counts; they stay for the run"};
 inline fm::RealSetting mpi_rebalance_setting{
     "mpi_rebalance_share", 0.1, 0.0, 10.0,

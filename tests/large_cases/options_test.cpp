@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "common/run.h"
 
@@ -15,6 +17,14 @@ std::string answers() { return slurp(fs::path(FM_SOURCE_DIR) / "examples/dambrea
 
 int lines(const std::string& s) { return static_cast<int>(std::count(s.begin(), s.end(), '\n')); }
 
+std::vector<std::string> lines_of_text(const std::string& s) {
+    std::vector<std::string> v;
+    std::istringstream in(s);
+    std::string l;
+    while (std::getline(in, l)) v.push_back(l);
+    return v;
+}
+
 }  // namespace
 
 TEST(ProgramOptions, HelpDocumentsTheProgramAndEnds) {
@@ -25,6 +35,17 @@ TEST(ProgramOptions, HelpDocumentsTheProgramAndEnds) {
         EXPECT_EQ(r.err, "");
         EXPECT_NE(r.out.find("Usage: "), std::string::npos) << r.out;
         EXPECT_NE(r.out.find("  --help\n"), std::string::npos) << r.out;
+        // paragraphs wrapped for a terminal, each line filled before it breaks
+        const auto help = lines_of_text(r.out);
+        for (size_t k = 0; k < help.size(); ++k) {
+            EXPECT_LE(help[k].size(), 80u) << exe << ": " << help[k];
+            const bool described = help[k].rfind("      ", 0) == 0;  // an option's or key's description
+            if (described && k + 1 < help.size() && help[k + 1].rfind("      ", 0) == 0) {
+                const std::string next = help[k + 1].substr(6);
+                EXPECT_GT(help[k].size() + 1 + next.substr(0, next.find(' ')).size(), 76u)
+                    << exe << ": a line broken before it was full:\n" << help[k] << "\n" << help[k + 1];
+            }
+        }
     }
     RunResult s = run_in(d.path(), FM_SOLVER_EXE, "", "--help");
     EXPECT_NE(s.out.find("Settings: the optional file SETTINGS"), std::string::npos) << s.out;

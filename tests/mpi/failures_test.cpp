@@ -1,6 +1,6 @@
 // Failures under mpirun: a bad case file is refused once, with the plain
 // solver's message and status; a rank that fails stops every rank with one
-// line naming it and a non-zero exit.
+// line naming it and a non-zero exit; --help is no failure.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -110,6 +110,17 @@ TEST(MpiFailures, AFailingRankStopsAllRanksWithOneLineNamingIt) {
         EXPECT_TRUE(named) << r.err;
         EXPECT_FALSE(d.has("EPART"));
     }
+}
+
+// The help text once, and success: every rank ends MPI before it ends.
+TEST(MpiFailures, HelpIsPrintedOnceAndEndsWithSuccess) {
+    ScratchDir d("mpi-help");
+    const RunResult plain = run_in(d.path(), FM_SOLVER_EXE, "", "--help");
+    ASSERT_EQ(plain.status, 0);
+    const RunResult r = mpirun_in(d.path(), 2, "--help");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out, plain.out);
 }
 
 }  // namespace
