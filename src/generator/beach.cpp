@@ -53,11 +53,7 @@ void BEACH(float g, float expont, float& dx, float& dy, float& dz) {
     say("--- Generating 3-D Beach ---");
     blank();
 
-    say(" Box dimension LX,LY,LZ?");
-    ask_echo(gc.vlx, gc.vly, gc.vlz);
-    say(" Spacing dx,dy,dz?");
-    ask_echo(dx, dy, dz);
-    refuse_negative_spacing(dx, dy, dz);
+    ask_domain_and_spacing(dx, dy, dz);
     say(" Length of the flat bed before beach ?? ");
     ask_echo(gobj.vlx1);
     const float vlx2 = gc.vlx - gobj.vlx1;

@@ -19,11 +19,7 @@ void BOX(float g, float expont, float& dx, float& dy, float& dz) {
     say("--- Generating 3-D Box ---");
     blank();
 
-    say(" Box dimension LX,LY,LZ?");
-    ask_echo(gc.vlx, gc.vly, gc.vlz);
-    say(" Spacing dx,dy,dz?");
-    ask_echo(dx, dy, dz);
-    refuse_negative_spacing(dx, dy, dz);
+    ask_domain_and_spacing(dx, dy, dz);
     float beta = 0.0f, theta = 0.0f;
     say(" Inclination of floor in X ( beta ) in deg ?? ");
     ask_echo(beta);

@@ -107,13 +107,7 @@ void SET(int& nn, float g, float expont, float& ZZmin, float& ZZmax, float dx, f
 
 WaterBlockAnswers ask_water_block(float dx, float dy, float dz, float beta_rad, float theta_rad) {
     WaterBlockAnswers a{};
-    say(" Cube containing particles");
-    say(" XMin, Xmax ??");
-    ask_echo(a.XXmin, a.XXmax);
-    say(" YMin, Ymax ??");
-    ask_echo(a.YYmin, a.YYmax);
-    say(" ZMin, Zmax ??");
-    ask_echo(a.ZZmin, a.ZZmax);
+    ask_cube(a.XXmin, a.XXmax, a.YYmin, a.YYmax, a.ZZmin, a.ZZmax);
 
     a.ixmax = nearest(a.XXmax, dx, "water block", " XMin, Xmax ??");
     a.ixmin = nearest(a.XXmin, dx, "water block", " XMin, Xmax ??");

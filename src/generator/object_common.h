@@ -163,6 +163,27 @@ inline void refuse_negative_spacing(float dx, float dy, float dz) {
                       "positive spacings");
 }
 
+// The first questions of a box and of a beach flume: the domain's lengths
+// and the lattice spacing.
+inline void ask_domain_and_spacing(float& dx, float& dy, float& dz) {
+    say(" Box dimension LX,LY,LZ?");
+    ask_echo(gc.vlx, gc.vly, gc.vlz);
+    say(" Spacing dx,dy,dz?");
+    ask_echo(dx, dy, dz);
+    refuse_negative_spacing(dx, dy, dz);
+}
+
+// " Cube containing particles": its extents along x, y and z.
+inline void ask_cube(float& x0, float& x1, float& y0, float& y1, float& z0, float& z1) {
+    say(" Cube containing particles");
+    say(" XMin, Xmax ??");
+    ask_echo(x0, x1);
+    say(" YMin, Ymax ??");
+    ask_echo(y0, y1);
+    say(" ZMin, Zmax ??");
+    ask_echo(z0, z1);
+}
+
 // Last lattice index of a domain along one axis: nearest integer to
 // length/spacing. A zero spacing, or a length too large, has no lattice.
 inline int domain_index(float len, float d, const char* axis) {

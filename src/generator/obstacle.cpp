@@ -31,13 +31,7 @@ ObstacleAnswers ask_obstacle(float dx, float dy, float dz) {
     a.ddx = dx / static_cast<float>(a.n_density);
     a.ddy = dy / static_cast<float>(a.n_density);
     a.ddz = dz / static_cast<float>(a.n_density);
-    say(" Cube containing particles");
-    say(" XMin, Xmax ??");
-    ask_echo(a.XMin, a.Xmax);
-    say(" YMin, Ymax ??");
-    ask_echo(a.YMin, a.Ymax);
-    say(" ZMin, Zmax ??");
-    ask_echo(a.ZMin, a.Zmax);
+    ask_cube(a.XMin, a.Xmax, a.YMin, a.Ymax, a.ZMin, a.Zmax);
     say(" slope in X direction??");
     ask_echo(a.obstacle_slope);
     a.obstacle_slope = a.obstacle_slope * fm::pi / 180.0f;
