@@ -351,8 +351,9 @@ inline void slabs_from_faces(const std::string& text) {
 
 // The case is loaded by rank 0 first, so that a faulty case is refused once
 // with the plain message; the other ranks load it after rank 0 succeeded
-// (a rank 0 that fails ends, and mpirun ends the others). The other ranks'
-// standard error is theirs again after it.
+// (a rank 0 that fails ends, and mpirun ends the others), with their
+// standard error their own again: a rank that then fails to load what rank
+// 0 loaded says so, naming itself.
 template <class F>
 inline void load_case(F&& load) {
     int ok = 0;
@@ -361,7 +362,16 @@ inline void load_case(F&& load) {
         ok = 1;
     }
     bcast(&ok, 1, MPI_INT, 0, MPI_COMM_WORLD);
-    if (dd.rank != 0) load();
+    if (dd.rank != 0) {
+        fm::process_label() = "rank " + std::to_string(dd.rank);
+        if (dd.saved_stderr >= 0) {
+            ::dup2(dd.saved_stderr, STDERR_FILENO);
+            ::close(dd.saved_stderr);
+            dd.saved_stderr = -1;
+        }
+        load();
+        fm::process_label().clear();
+    }
     dd.ncx = gr.ncx;
     if (dd.ranks > 1 && gr.ncx < dd.ranks)
         refuse("FLUXMARE_3D: " + std::to_string(dd.ranks) + " ranks need at least as many cell columns along x; "
@@ -369,11 +379,6 @@ inline void load_case(F&& load) {
     if (dd.ranks > 1 && asked.faces) slabs_from_faces(asked.face_list);
     // from here on a refusal names the rank that meets it
     if (dd.ranks > 1) fm::process_label() = "rank " + std::to_string(dd.rank);
-    if (dd.rank != 0 && dd.saved_stderr >= 0) {
-        ::dup2(dd.saved_stderr, STDERR_FILENO);
-        ::close(dd.saved_stderr);
-        dd.saved_stderr = -1;
-    }
 }
 
 // ------------------------------------------------------------ records
