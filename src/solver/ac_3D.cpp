@@ -53,8 +53,8 @@ namespace sol {
 namespace {
 
 // Candidates of one particle i that passed the support test, compacted:
-// particle numbers a, b and slots sa, sb of the pair (fluid-fluid: only b
-// and sb, the partner j), and pair vectors (i minus j for fluid-fluid
+// particle numbers a, b and slots sa, sb of the pair (fluid-fluid: only
+// sb, the partner j's slot), and pair vectors (i minus j for fluid-fluid
 // pairs; fluid minus boundary, the fluid particle first, for fluid-boundary
 // pairs). A buffer keeps room for one vector past its count.
 constexpr int cap = 256;
@@ -357,6 +357,21 @@ inline int padded(PairBuffer& B) {
     const int n = B.n, m = (n + lanes - 1) / lanes * lanes;
     const float h = cp.h;
     const int pad = cc.n;
+#if defined(__AVX512F__)
+    // (masked stores into the last vector: a loop here becomes calls of memset)
+    if (m == n) return m;
+    const int b0 = m - lanes;
+    const __mmask16 k = static_cast<__mmask16>(0xFFFFu << (n - b0));
+    const __m512i zero = _mm512_setzero_si512(), p16 = _mm512_set1_epi32(pad);
+    _mm512_mask_storeu_epi32(B.a + b0, k, zero);
+    _mm512_mask_storeu_epi32(B.b + b0, k, zero);
+    _mm512_mask_storeu_epi32(B.sa + b0, k, p16);
+    _mm512_mask_storeu_epi32(B.sb + b0, k, p16);
+    _mm512_mask_storeu_ps(B.dx + b0, k, _mm512_setzero_ps());
+    _mm512_mask_storeu_ps(B.dy + b0, k, _mm512_setzero_ps());
+    _mm512_mask_storeu_ps(B.dz + b0, k, _mm512_set1_ps(h));
+    _mm512_mask_storeu_ps(B.rr2 + b0, k, _mm512_set1_ps(h * h));
+#else
     for (int t = n; t < m; ++t) {
         B.a[t] = B.b[t] = 0;
         B.sa[t] = B.sb[t] = pad;
@@ -364,6 +379,7 @@ inline int padded(PairBuffer& B) {
         B.dz[t] = h;
         B.rr2[t] = h * h;
     }
+#endif
     return m;
 }
 
@@ -397,7 +413,7 @@ template <bool tensile, bool grads, bool diffusion, bool av, bool kgc, bool semi
         const float *Ftxx = C.f[9], *Ftxy = C.f[10], *Ftxz = C.f[11], *Ftyy = C.f[12], *Ftyz = C.f[13],
                     *Ftzz = C.f[14];
         [[maybe_unused]] const float* Fgi = C.f[15];
-        const int* Bb = B.b + t0;
+        const int* Bsb = B.sb + t0;
         const float *Bdx = B.dx + t0, *Bdy = B.dy + t0, *Bdz = B.dz + t0, *Brr2 = B.rr2 + t0;
         float(*Jj)[lanes] = C.j;
         float(*Ji)[lanes] = C.i;
@@ -405,7 +421,7 @@ template <bool tensile, bool grads, bool diffusion, bool av, bool kgc, bool semi
         for (int t = 0; t < lanes; ++t) {
             PairQ q;
             q.i = i;
-            q.j = Bb[t];
+            q.j = cc.id[Bsb[t]];
             q.k = 1;
             q.dx = Bdx[t];
             q.dy = Bdy[t];
@@ -451,7 +467,7 @@ template <bool tensile, bool grads, bool diffusion, bool av, bool kgc, bool semi
             const ViscousPair v = viscosity_3D(q);
             float px = q.frx * pcorr, py = q.fry * pcorr, pz = q.frz * pcorr;
             if constexpr (kgc) {
-                const int j = Bb[t];
+                const int j = q.j;
                 const Gradient gc = corrected_gradient(Lxx + kc.lxx[j], Lxy + kc.lxy[j], Lxz + kc.lxz[j],
                                                        Lyy + kc.lyy[j], Lyz + kc.lyz[j], Lzz + kc.lzz[j],
                                                        q.frx, q.fry, q.frz);
@@ -929,7 +945,6 @@ inline void pair_candidates(const IParticle& I, int b, int e, float fourh2, Scra
                 if constexpr (i_fluid) {
                     if (jf) {
                         const int k = nf;
-                        _mm512_storeu_si512(ff.b + k, _mm512_maskz_compress_epi32(jf, js));
                         _mm512_storeu_si512(ff.sb + k, _mm512_maskz_compress_epi32(jf, ss));
                         _mm512_storeu_ps(ff.dx + k, _mm512_maskz_compress_ps(jf, dx));
                         _mm512_storeu_ps(ff.dy + k, _mm512_maskz_compress_ps(jf, dy));
@@ -1009,7 +1024,6 @@ inline void pair_candidates(const IParticle& I, int b, int e, float fourh2, Scra
                     if (jf) {
                         const int k = nf;
                         const __m256i pm = compress_perm(jf);
-                        puti(ff.b + k, js, pm);
                         puti(ff.sb + k, ss, pm);
                         put(ff.dx + k, dx, pm);
                         put(ff.dy + k, dy, pm);
@@ -1044,7 +1058,6 @@ inline void pair_candidates(const IParticle& I, int b, int e, float fourh2, Scra
         if (!(rr2 > 1e-18f && rr2 < fourh2)) continue;
         if (i_fluid && jfluid) {
             const int k = ff.n++;
-            ff.b[k] = j;
             ff.sb[k] = s;
             ff.dx[k] = dx, ff.dy[k] = dy, ff.dz[k] = dz, ff.rr2[k] = rr2;
         } else {
