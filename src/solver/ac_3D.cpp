@@ -10,10 +10,10 @@
 // For each particle i the candidates of its cells pass the support test 16
 // (or 8) at a time and the survivors are compacted into two buffers,
 // fluid-fluid and fluid-boundary pairs. A buffer is evaluated in vector
-// lanes: i's sums stay in registers, the partners' shares are stored per
-// lane and added to them afterwards. The kernel, the viscous term and the
-// boundary model's pair function are pure functions of the pair, inlined
-// into these loops.
+// lanes: i's sums stay in registers (fluid-fluid pairs: in the lanes of its
+// chunk), the partners' shares are stored per lane and added to them
+// afterwards. The kernel, the viscous term and the boundary model's pair
+// function are pure functions of the pair, inlined into these loops.
 //
 // Threads: the walk visits tiles, 2 x 2 cells in x and y of one plane z,
 // in an order fixed by the geometry (walk_order.h) that gives every
@@ -103,7 +103,8 @@ struct Chunk {
     alignas(64) float f[16][lanes];  // the partners' SlotFields, field by field
     alignas(64) float g[16][lanes];  // fluid-boundary pairs: the fluid particles' SlotFields
     alignas(64) float p[16][lanes] = {};  // ... and the boundary particles' patches (WallPatch)
-    // shares of the partners and terms of i, in record order: ax ay az ar
+    // shares of the partners and terms of i (fluid-fluid pairs: i's sums
+    // over the buffer so far, lane by lane), in record order: ax ay az ar
     // aTE ux vx wx and the nine velocity gradients
     alignas(64) float j[17][lanes];
     alignas(64) float i[17][lanes];
@@ -251,11 +252,11 @@ inline void prefetch_fields(const PairBuffer& B, int t0) {
 }
 
 // out[k] = the 16 lanes of acc[k] added in order, for k < nk <= 16: the
-// vectors turned into vectors of one lane each and added lane after lane.
-inline void reduce_lanes(const v16f* acc, int nk, float* out) {
+// rows turned into vectors of one lane each and added lane after lane.
+inline void reduce_lanes(const float (*acc)[16], int nk, float* out) {
 #if defined(__AVX512F__)
     __m512 v[16];
-    for (int k = 0; k < 16; ++k) v[k] = k < nk ? __m512(acc[k]) : _mm512_setzero_ps();
+    for (int k = 0; k < 16; ++k) v[k] = k < nk ? _mm512_load_ps(acc[k]) : _mm512_setzero_ps();
     transpose16(v);
     __m512 s = _mm512_setzero_ps();
     for (int l = 0; l < 16; ++l) s = _mm512_add_ps(s, v[l]);
@@ -263,10 +264,8 @@ inline void reduce_lanes(const v16f* acc, int nk, float* out) {
     _mm512_store_ps(r, s);
     for (int k = 0; k < nk; ++k) out[k] = r[k];
 #elif defined(__AVX2__)
-    alignas(64) float a[16][16];
-    for (int k = 0; k < 16; ++k) std::memcpy(a[k], &acc[k], sizeof a[k]);
     const float* p[16];
-    for (int k = 0; k < 16; ++k) p[k] = k < nk ? a[k] : a[0];
+    for (int k = 0; k < 16; ++k) p[k] = k < nk ? acc[k] : acc[0];
     for (int h = 0; h < 2; ++h) {  // sums 8h ..
         __m256 s = _mm256_setzero_ps();
         for (int g = 0; g < 2; ++g) {  // lanes 8g ..
@@ -285,6 +284,13 @@ inline void reduce_lanes(const v16f* acc, int nk, float* out) {
         out[k] = s;
     }
 #endif
+}
+
+// The same of vectors.
+inline void reduce_lanes(const v16f* acc, int nk, float* out) {
+    alignas(64) float a[16][16];
+    for (int k = 0; k < nk; ++k) std::memcpy(a[k], &acc[k], sizeof a[k]);
+    reduce_lanes(a, nk, out);
 }
 
 inline float reduce_lanes(const v16f& acc) {
@@ -401,8 +407,10 @@ template <bool tensile, bool grads, bool diffusion, bool av, bool kgc, bool semi
     [[maybe_unused]] const float gi = I.gi;
     Chunk& C = S.c;
     constexpr int nk = grads ? 17 : 8;
-    v16f acc[17];
-    for (int k = 0; k < 17; ++k) acc[k] = v16f{};
+    // i's terms summed lane by lane in C.i (in memory, where the loop
+    // adds them, rather than stored and added to vectors after it)
+    for (int k = 0; k < nk; ++k)
+        for (int t = 0; t < lanes; ++t) C.i[k][t] = 0.0f;
     alignas(64) float vm[lanes];  // the largest vr by lane
     for (int t = 0; t < lanes; ++t) vm[t] = S.vmax;
     for (int t0 = 0; t0 < m; t0 += lanes) {
@@ -473,9 +481,9 @@ template <bool tensile, bool grads, bool diffusion, bool av, bool kgc, bool semi
                                                        q.frx, q.fry, q.frz);
                 px = gc.x * pcorr, py = gc.y * pcorr, pz = gc.z * pcorr;
             }
-            Ji[0][t] = (v.ai[0][0] + v.ai[1][0]) - px * pmj;
-            Ji[1][t] = (v.ai[0][1] + v.ai[1][1]) - py * pmj;
-            Ji[2][t] = (v.ai[0][2] + v.ai[1][2]) - pz * pmj;
+            Ji[0][t] += (v.ai[0][0] + v.ai[1][0]) - px * pmj;
+            Ji[1][t] += (v.ai[0][1] + v.ai[1][1]) - py * pmj;
+            Ji[2][t] += (v.ai[0][2] + v.ai[1][2]) - pz * pmj;
             Jj[0][t] = px * pmi + (v.aj[0][0] + v.aj[1][0]);
             Jj[1][t] = py * pmi + (v.aj[0][1] + v.aj[1][1]);
             Jj[2][t] = pz * pmi + (v.aj[0][2] + v.aj[1][2]);
@@ -488,7 +496,7 @@ template <bool tensile, bool grads, bool diffusion, bool av, bool kgc, bool semi
                       (I.w * gi - Fw[t] * gj) * q.frz;
             }
             const float e = (0.5f * pcorr) * dvc + v.e;
-            Ji[4][t] = e * pmj;
+            Ji[4][t] += e * pmj;
             Jj[4][t] = e * pmi;
             float ari = pmj * dvc, arj = pmi * dvc;
             if constexpr (diffusion) {
@@ -498,14 +506,14 @@ template <bool tensile, bool grads, bool diffusion, bool av, bool kgc, bool semi
                 ari += f * Fvol[t];
                 arj -= f * voli;
             }
-            Ji[3][t] = ari;
+            Ji[3][t] += ari;
             Jj[3][t] = arj;
 
             // velocity correction
             const float uw = q.du * q.Wab, vw = q.dv * q.Wab, ww = q.dw * q.Wab;
-            Ji[5][t] = -((uw * pmj) * q.rhoinv);
-            Ji[6][t] = -((vw * pmj) * q.rhoinv);
-            Ji[7][t] = -((ww * pmj) * q.rhoinv);
+            Ji[5][t] += -((uw * pmj) * q.rhoinv);
+            Ji[6][t] += -((vw * pmj) * q.rhoinv);
+            Ji[7][t] += -((ww * pmj) * q.rhoinv);
             Jj[5][t] = (uw * pmi) * q.rhoinv;
             Jj[6][t] = (vw * pmi) * q.rhoinv;
             Jj[7][t] = (ww * pmi) * q.rhoinv;
@@ -514,15 +522,15 @@ template <bool tensile, bool grads, bool diffusion, bool av, bool kgc, bool semi
             if constexpr (grads) {
                 const float volj = Fvol[t];
                 const float uj = q.du * volj, vj = q.dv * volj, wj = q.dw * volj;
-                Ji[8][t] = -(uj * q.frx);
-                Ji[9][t] = -(uj * q.fry);
-                Ji[10][t] = -(uj * q.frz);
-                Ji[11][t] = -(vj * q.frx);
-                Ji[12][t] = -(vj * q.fry);
-                Ji[13][t] = -(vj * q.frz);
-                Ji[14][t] = -(wj * q.frx);
-                Ji[15][t] = -(wj * q.fry);
-                Ji[16][t] = -(wj * q.frz);
+                Ji[8][t] += -(uj * q.frx);
+                Ji[9][t] += -(uj * q.fry);
+                Ji[10][t] += -(uj * q.frz);
+                Ji[11][t] += -(vj * q.frx);
+                Ji[12][t] += -(vj * q.fry);
+                Ji[13][t] += -(vj * q.frz);
+                Ji[14][t] += -(wj * q.frx);
+                Ji[15][t] += -(wj * q.fry);
+                Ji[16][t] += -(wj * q.frz);
                 const float ui = q.du * voli, vi = q.dv * voli, wi = q.dw * voli;
                 Jj[8][t] = -(ui * q.frx);
                 Jj[9][t] = -(ui * q.fry);
@@ -535,8 +543,6 @@ template <bool tensile, bool grads, bool diffusion, bool av, bool kgc, bool semi
                 Jj[16][t] = -(wi * q.frz);
             }
         }
-        // i's terms (the padded lanes hold zeros)
-        for (int k = 0; k < nk; ++k) add16(acc[k], C.i[k]);
         // the partners' shares
         const int c = n - t0 < lanes ? n - t0 : lanes;
         shares_to_rows<grads>(B, C, t0, c);
@@ -547,12 +553,14 @@ template <bool tensile, bool grads, bool diffusion, bool av, bool kgc, bool semi
     // i's sums
     ISums& s = S.s;
     float t[16];
-    reduce_lanes(acc, grads ? 16 : 8, t);
+    reduce_lanes(C.i, grads ? 16 : 8, t);
     s.ax += t[0], s.ay += t[1], s.az += t[2], s.ar += t[3], s.te += t[4];
     s.ux += t[5], s.vx += t[6], s.wx += t[7];
     if constexpr (grads) {
         for (int k = 0; k < 8; ++k) s.g[k] += t[8 + k];
-        s.g[8] += reduce_lanes(acc[16]);
+        float g = 0.0f;
+        for (int l = 0; l < lanes; ++l) g += C.i[16][l];
+        s.g[8] += g;
     }
 }
 
