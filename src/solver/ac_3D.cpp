@@ -34,6 +34,7 @@
 #if defined(__AVX512F__) || defined(__AVX2__)
 #include <immintrin.h>
 #endif
+#include <sched.h>
 
 #include "../common/fault.h"
 #include "dynamic_boundary.h"
@@ -1556,7 +1557,11 @@ double stencil_flow(Scratch& S, const Extras& x, bool timed) {
                     const int* const d = done + ux + f.ntx * (uy + f.nty * uz);
                     if (__atomic_load_n(d, __ATOMIC_ACQUIRE) == f.epoch) continue;
                     const phase_clock::time_point w0 = timed ? phase_clock::now() : phase_clock::time_point{};
-                    while (__atomic_load_n(d, __ATOMIC_ACQUIRE) != f.epoch) spin_pause();
+                    // (spinning, and after a while giving the processor up between looks: the
+                    // thread of that tile may be waiting for one)
+                    for (int k = 0; __atomic_load_n(d, __ATOMIC_ACQUIRE) != f.epoch; ++k)
+                        if (k < 4096) spin_pause();
+                        else sched_yield();
                     if (timed) waited += std::chrono::duration<double>(phase_clock::now() - w0).count();
                 }
         tile_sweep<tensile, grads>(tx, ty, tz + 1, S, x);
