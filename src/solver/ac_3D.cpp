@@ -475,12 +475,15 @@ template <bool tensile, bool grads, bool diffusion, bool av, bool kgc, bool semi
             // pressure and viscous term
             const ViscousPair v = viscosity_3D(q);
             float px = q.frx * pcorr, py = q.fry * pcorr, pz = q.frz * pcorr;
+            // the velocity difference along the gradient of the pressure term
+            float dvc = q.dvfr;
             if constexpr (kgc) {
                 const int j = q.j;
                 const Gradient gc = corrected_gradient(Lxx + kc.lxx[j], Lxy + kc.lxy[j], Lxz + kc.lxz[j],
                                                        Lyy + kc.lyy[j], Lyz + kc.lyz[j], Lzz + kc.lzz[j],
                                                        q.frx, q.fry, q.frz);
                 px = gc.x * pcorr, py = gc.y * pcorr, pz = gc.z * pcorr;
+                dvc = (q.du * gc.x + q.dv * gc.y) + q.dw * gc.z;
             }
             Ji[0][t] += (v.ai[0][0] + v.ai[1][0]) - px * pmj;
             Ji[1][t] += (v.ai[0][1] + v.ai[1][1]) - py * pmj;
@@ -490,7 +493,6 @@ template <bool tensile, bool grads, bool diffusion, bool av, bool kgc, bool semi
             Jj[2][t] = pz * pmi + (v.aj[0][2] + v.aj[1][2]);
 
             // thermal energy and density
-            float dvc = q.dvfr;
             if constexpr (semi) {  // SETTINGS wall_force = semi_analytical: velocities over gamma
                 const float gj = Fgi[t];
                 dvc = ((I.u * gi - Fu[t] * gj) * q.frx + (I.v * gi - Fv[t] * gj) * q.fry) +
@@ -765,6 +767,14 @@ template <bool tensile, bool plain, bool kgc>
                 r.ax -= (gc.x - q.frx) * f;
                 r.ay -= (gc.y - q.fry) * f;
                 r.az -= (gc.z - q.frz) * f;
+                // the density rates and the pressure's share of the thermal
+                // energy with the same gradient, so that the pair's work is paid
+                const float ddv = ((q.du * gc.x + q.dv * gc.y) + q.dw * gc.z) - q.dvfr;
+                const float de = (0.5f * q.pcorr) * ddv;
+                r.ar_a += q.pmj * ddv;
+                r.ar_b += q.pmi * ddv;
+                r.te_a += de * q.pmj;
+                r.te_b += de * q.pmi;
             }
             Jax[t] = r.ax;
             Jay[t] = r.ay;

@@ -14,8 +14,16 @@
 // water pair it enters as 0.5 (L_i + L_j) grad_i W_ij, which is odd in the
 // pair as grad W is, so that the pair's forces stay equal and opposite and
 // linear momentum is kept; a water particle a and a wall particle b (which
-// does not move) use L_a. The density rate and the other terms keep the
-// plain gradient.
+// does not move) use L_a. The density rate and the pressure's share of the
+// thermal energy take the same gradient G_ij: the pair's pressure work on
+// the kinetic energy, -m_i m_j (P_i/rho_i^2 + P_j/rho_j^2) v_ij . G_ij, is
+// then exactly what the two particles' compression stores, so that the sum
+// of kinetic, potential and thermal energy is kept as with the plain
+// gradient (the density rate the adjoint of the pressure gradient, Bonet &
+// Lok 1999). Paired with the plain gradient instead, the corrected force did
+// work no energy equation paid for (a collapsing column gained 2 % of the
+// potential energy it released). The viscous terms, the density diffusion
+// and the velocity gradients keep the plain gradient.
 //
 // Since grad_i W_ij is along x_i - x_j, M_i is symmetric; its six entries
 // are summed over every particle in the support (water and walls). Where
