@@ -20,6 +20,7 @@
 #include "capacity_options.h"
 #include "extensions.h"
 #include "kernel_correction.h"
+#include "particle_shifting.h"
 #include "mirrored_walls.h"
 #include "semi_analytical_wall.h"
 #include "parallel.h"
@@ -326,6 +327,7 @@ int main(int argc, char** argv) {
         refuse_mirrored_walls();
         refuse_semi_analytical_walls(par::ranks());
         check_kernel_correction(cp.i_BC_kind);
+        check_particle_shifting(cp.i_BC_kind);
     });
     fm::check_console();
     populate_tables(cp.np, cp.nb, cp.nstart, gr.nct, viscosity_stresses, threads_in_use);

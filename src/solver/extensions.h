@@ -49,6 +49,12 @@
 //                               their share of each water-wall pair's work
 //                               as thermal energy (ENERGY's last field);
 //                               output only
+//   particle_shifting = A       dynamic boundaries: once a step every water
+//                               particle moves down the gradient of the
+//                               particle concentration, dr = -A h c0 dt grad C
+//                               (Lind et al. 2012), only along the free
+//                               surface at and near it (0: off;
+//                               particle_shifting.h)
 //
 // The terms are pure functions of a pair's quantities; ac_3D fills the
 // per-run constants `xt` at the start of every sweep.
@@ -76,6 +82,7 @@ extern fm::WordSetting wall_pressure_setting;
 extern fm::WordSetting wall_density_setting;
 extern fm::WordSetting kernel_gradient_setting;
 extern fm::WordSetting wall_energy_setting;
+extern fm::RealSetting particle_shifting_setting;
 
 // At loading, before any output is touched: settings that do not fit the
 // case are refused with the file, the line and the key; those that replace

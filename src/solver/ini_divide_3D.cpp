@@ -80,6 +80,13 @@ fm::WordSetting wall_energy_setting{
     "half of each water-wall pair's pressure and viscous work, so that the energy the water's "
     "pressure stores in the walls, and they give back, is in ENERGY's total; output only"};
 
+// (particle_shifting.h)
+fm::RealSetting particle_shifting_setting{
+    "particle_shifting", 0.0, 0.0, 10.0,
+    "A of particle shifting (Lind et al. 2012) with dynamic boundary particles: once a step each water "
+    "particle moves by -D grad C, C the particle concentration, D = A h c0 dt (0: off; the delta-plus "
+    "scheme's value is 0.4), only along the free surface at and near it"};
+
 // Bytes the tables of the given kinds take at the rows of `capacity`.
 std::size_t table_bytes_needed(std::initializer_list<Rows> kinds) {
     std::size_t s = 0;

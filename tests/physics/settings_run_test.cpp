@@ -1,7 +1,8 @@
 // The extension keys on real runs: the conservative wall force, the wall
 // pressure taken from the water every sweep and the corrected kernel
 // gradient (which the repulsive-force model's single wall layer cannot hold
-// water with) and the walls' elastic energy (its walls store none) are
+// water with), the walls' elastic energy (its walls store none) and particle
+// shifting (the concentration falls towards its walls) are
 // refused under the repulsive-force model, at loading, before any history
 // is opened; the settings in force
 // head the console. The mirrored wall density is refused where it cannot
@@ -29,7 +30,9 @@ TEST(PhysicsSettings, DynamicBoundaryKeysNeedDynamicBoundaries) {
           Row{"kernel_gradient = corrected",
               "SETTINGS: line 3: key \"kernel_gradient\": corrected needs dynamic boundary particles"},
           Row{"wall_energy = thermal",
-              "SETTINGS: line 3: key \"wall_energy\": thermal needs dynamic boundary particles"}}) {
+              "SETTINGS: line 3: key \"wall_energy\": thermal needs dynamic boundary particles"},
+          Row{"particle_shifting = 0.4",
+              "SETTINGS: line 3: key \"particle_shifting\": needs dynamic boundary particles"}}) {
         SCOPED_TRACE(row.key);
         ScratchDir dir("physics-dbc-keys");
         ASSERT_EQ(run_generator(dir.path(), slurp(fs::path(FM_SOURCE_DIR) / "examples/dambreak.answers"))
