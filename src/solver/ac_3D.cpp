@@ -42,6 +42,7 @@
 #include "kernel_correction.h"
 #include "mirrored_walls.h"
 #include "parallel.h"
+#include "particle_shifting.h"
 #include "phase_times.h"
 #include "semi_analytical_wall.h"
 #include "state.h"
@@ -1694,6 +1695,12 @@ void ac_3D() {
     Extras x{viscosity_gradients, dr.ipoute == 1, shepard_due_3D(), kernel_tensile, xt.diffusion, false};
     {
         PhaseTimer t(ph_sweep_setup);
+        // particle shifting: once a step, before its first sweep, then the
+        // fluid's cell list again
+        if (shift_particles()) {
+            ini_divide_3D(2);
+            divide_3D(cp.nbp1, cp.np, 2);
+        }
         // mirrored walls: once a step, before its first sweep
         if (xt.mirrored && xt.mirrored_step != dr.itime) {
             mirrored_wall_densities();

@@ -12,14 +12,18 @@
 //
 // R = 0.2, n = 4 (Lind et al.: the term keeps pairs from clumping), the
 // sum over water and wall particles alike, so that a particle is also kept
-// off the walls as far as the water lattice holds it. The water's volumes
-// are V_j = m_j / rho_j (laid at its hydrostatic density with m_j = rho_j
-// dx^3, V_j = dx^3 at any depth); a wall particle, which does not move,
-// keeps the volume it was laid with, m_j / rho0: its density is the wall's
-// pressure (from the water, mirrored or by continuity), 1 % above rho0 at
-// the floor of a tank 0.2 m deep, and as its volume it made the walls look
-// thinner than the water, so that the shift pushed the water into the floor
-// and the side walls at depth.
+// off the walls as far as the water lattice holds it. The volumes are
+// V_j = m_j / rho0, the particles' masses over the reference density: the
+// concentration then depends on the arrangement and the masses alone, not
+// on the densities, which the shift does not change. (The water is laid at
+// its hydrostatic density with the mass rho dx dy dz, so that V_j stands 1 %
+// above the lattice cell at the floor of a tank 0.2 m deep; this lifts the
+// water a little: the energy of such a tank at rest rose by 3e-4 in 2 s.)
+// Taken for the water as m_j / rho_j or as the lattice cell (m_j / rho0
+// for the walls), a resting tank 6 layers deep stirred far more (median
+// offset from the laid sites after 0.5 s 0.23 and 0.18 spacings, against
+// 0.04 here; 10 layers deep, the former: largest speed 0.19 sqrt(gH) after
+// 2 s, against 0.005); with m_j / rho_j for both, 0.009.
 // D = A h c0 dt: the shift in a unit of time does not depend on the step.
 // The delta-plus scheme's weakly compressible form (Sun, Colagrossi,
 // Marrone & Zhang 2017, Comput. Methods Appl. Mech. Engrg. 315, 25-49),
@@ -146,7 +150,7 @@ inline bool shift_particles() {
         if (pa.iflag[i] != 0)
             for_each_neighbour(pa.xp[i], pa.yp[i], pa.zp[i], [&](int j, float dx, float dy, float dz, float rr2) {
                 const KernelValue k = kernel_3D(dx, dy, dz, rr2, 1);
-                const double v = static_cast<double>(pa.pm[j]) * (j < n0 ? inv_rho0 : 1.0 / pa.rhop[j]);
+                const double v = static_cast<double>(pa.pm[j]) * inv_rho0;
                 const double t = k.W * wdx, t2 = t * t;
                 const double a = v * (1.0 + 0.2 * t2 * t2);
                 g[0] += a * k.frx, g[1] += a * k.fry, g[2] += a * k.frz;

@@ -6,7 +6,6 @@
 
 #include "../common/freeformat.h"
 #include "parallel.h"
-#include "particle_shifting.h"
 #include "phase_times.h"
 #include "state.h"
 #include "units.h"
@@ -37,11 +36,6 @@ inline void stage_rates_3D() {
         if (cp.iopt_movingObject == 1) {
             recover_list_3D();
             divide_3D(cp.nbfp1, cp.nb, 1);
-        }
-        // SETTINGS particle_shifting: once a step, then the fluid's list again
-        if (shift_particles()) {
-            ini_divide_3D(2);
-            divide_3D(cp.nbp1, cp.np, 2);
         }
     }
     ac_3D();

@@ -3,8 +3,9 @@
 // with one particle laid 0.3 spacings off its site along x, in the interior
 // or two spacings below the surface, or none. In that step the shift dr = -A h c0 dt
 // grad C, grad C = sum_j V (1 + 0.2 (W_ij / W(dx))^4) grad_i W_ij (Lind et
-// al. 2012; V = dx^3, the volume the water and the walls are laid with), moves a particle 2000 times further than its acceleration
-// does, so that its displacement is the shift:
+// al. 2012; V = m / rho0, dx^3 but for the water's hydrostatic density, 4e-4
+// at the floor with c0 = 40 sqrt(g d)), moves a particle 2000 times further
+// than its acceleration does, so that its displacement is the shift:
 //   - in the interior, the lattice sum of the full lattice about the
 //     displaced particle, which moves it back towards its site;
 //   - near the free surface only the shift along the surface is kept: the
@@ -12,8 +13,9 @@
 //     the top layer, and on the undisturbed lattice the particles of the
 //     layers near the surface, whose full shift would lift them by D times
 //     the cut lattice's concentration gradient, do not rise; those of the
-//     two top layers (the surface), and those near it within reach of a
-//     wall, are not shifted at all.
+//     two top layers (the surface) are not shifted at all, and those near
+//     it within reach of a wall by no more than the masses' hydrostatic
+//     excess over the walls' gives (1 % of the surface's gradient).
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -78,6 +80,7 @@ TEST(PhysicsSettings, ParticleShiftingMovesDownTheConcentrationGradientAlongTheS
         swap("0.02 0.48          block Y", "0.02 0.22          block Y");
         swap("0.02 0.3           block Z", "0.02 0.2           block Z");
         swap("0.15 0.03          tmax", "0.000005 0.000005  tmax");
+        swap("10                 coefficient", "40                 coefficient");
         ASSERT_EQ(run_in(dir.path(), FM_GEN_EXE, a, "--wall-layers 3 --cubic-walls").status, 0) << slurp(dir / ".stderr");
         const auto indat = lines_of(dir / "INDAT");
         const int nbf = std::stoi(indat.at(26)), np = std::stoi(indat.at(24));
@@ -105,11 +108,11 @@ TEST(PhysicsSettings, ParticleShiftingMovesDownTheConcentrationGradientAlongTheS
         std::string laid;
         for (const std::string& l : ipart) laid += l + "\n";
         spit(dir / "IPART", laid);
-        const double A = 10.0;
-        spit(dir / "SETTINGS", "particle_shifting = 10\n");
+        const double A = 2.5;
+        spit(dir / "SETTINGS", "particle_shifting = 2.5\n");
         const RunResult r = run_in(dir.path(), FM_DBC_SOLVER_EXE);
         ASSERT_EQ(r.status, 0) << r.err;
-        ASSERT_NE(r.out.find("   particle_shifting = 10\n"), std::string::npos) << r.out;
+        ASSERT_NE(r.out.find("   particle_shifting = 2.5\n"), std::string::npos) << r.out;
         const auto part = lines_of(dir / "EPART");
         const double D = A * h * c0 * dt;
 
@@ -145,7 +148,7 @@ TEST(PhysicsSettings, ParticleShiftingMovesDownTheConcentrationGradientAlongTheS
             }
             EXPECT_LT(rise, 0.02 * -D * up.z) << "full shift " << -D * up.z << " m";
             EXPECT_LT(surface, 1e-6) << "m";
-            EXPECT_LT(corner, 1e-6) << "m";  // (1e-6 m: the shift of a gradient of 2e-3 / m)
+            EXPECT_LT(corner, 0.05 * -D * up.z) << "m";
         }
     }
 }
