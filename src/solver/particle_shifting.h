@@ -22,8 +22,9 @@
 // Taken for the water as m_j / rho_j or as the lattice cell (m_j / rho0
 // for the walls), a resting tank 6 layers deep stirred far more (median
 // offset from the laid sites after 0.5 s 0.23 and 0.18 spacings, against
-// 0.04 here; 10 layers deep, the former: largest speed 0.19 sqrt(gH) after
-// 2 s, against 0.005); with m_j / rho_j for both, 0.009.
+// 0.04 here; 10 layers deep: largest speed 0.19 and 0.13 sqrt(gH) after
+// 2 s, some water pushed into the floor, against 0.005); with m_j / rho_j
+// for both, 0.009.
 // D = A h c0 dt: the shift in a unit of time does not depend on the step.
 // The delta-plus scheme's weakly compressible form (Sun, Colagrossi,
 // Marrone & Zhang 2017, Comput. Methods Appl. Mech. Engrg. 315, 25-49),
