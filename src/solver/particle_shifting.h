@@ -29,7 +29,12 @@
 // The delta-plus scheme's weakly compressible form (Sun, Colagrossi,
 // Marrone & Zhang 2017, Comput. Methods Appl. Mech. Engrg. 315, 25-49),
 // D = CFL Ma (2h)^2 with dt = CFL h / c0, is A = 4 Ma (0.4 at Ma = 0.1).
-// The fields are not carried along the shift (as in the delta-plus scheme).
+// Each shifted particle's density and velocity are carried to its new
+// position by their first-order Taylor expansion, as Lind et al. do:
+// rho += dr . grad rho, u += dr . grad u (grad f_i = sum_j m_j / rho_j
+// (f_j - f_i) grad_i W_ij, wall particles with their density and
+// velocity), the pressure from the equation of state; without it a
+// particle shifted up or down kept the density of its old depth.
 //
 // At the free surface the concentration falls for want of neighbours, and
 // the full shift would push the water out across it. Near it, as Lind et
@@ -56,7 +61,8 @@
 // from the cell lists of the positions at the start; the fluid's lists are
 // then built again. The step's rate tables, rewritten by the sweep that
 // follows, hold the pass's values meanwhile: (dxdt, dydt, dzdt) grad C,
-// dTEdt the smallest eigenvalue, (xcor, ycor, zcor) the shift.
+// dTEdt the smallest eigenvalue, (xcor, ycor, zcor) the shift, drhodt and
+// (dudt, dvdt, dwdt) the density's and the velocity's change.
 #pragma once
 
 #include <algorithm>
@@ -65,6 +71,7 @@
 
 #include "../common/fault.h"
 #include "../common/settings.h"
+#include "eos.h"
 #include "extensions.h"
 #include "grid_setup.h"
 #include "kernel_correction.h"
@@ -144,6 +151,10 @@ inline bool shift_particles() {
     float* const sx = pa.xcor;
     float* const sy = pa.ycor;
     float* const sz = pa.zcor;
+    float* const crho = pa.drhodt;
+    float* const cuu = pa.dudt;
+    float* const cvv = pa.dvdt;
+    float* const cww = pa.dwdt;
     // the concentration gradient and the surface indicator
 #pragma omp parallel for schedule(dynamic, 64) num_threads(threads_in_use)
     for (int i = n0; i <= np; ++i) {
@@ -204,13 +215,41 @@ inline bool shift_particles() {
                 dx *= f, dy *= f, dz *= f;
             }
         }
+        // density and velocity carried to the new position: dr . grad
+        float cr = 0.0f, cu = 0.0f, cv = 0.0f, cw = 0.0f;
+        if (dx != 0.0f || dy != 0.0f || dz != 0.0f) {
+            double g[12] = {};  // grad rho, grad u, grad v, grad w
+            const float ri = pa.rhop[i], ui = pa.up[i], vi = pa.vp[i], wi = pa.wp[i];
+            for_each_neighbour(pa.xp[i], pa.yp[i], pa.zp[i], [&](int j, float ex, float ey, float ez, float rr2) {
+                const KernelValue k = kernel_3D(ex, ey, ez, rr2, 1);
+                const double v = static_cast<double>(pa.pm[j]) / pa.rhop[j];
+                const double f[4] = {pa.rhop[j] - ri, pa.up[j] - ui, pa.vp[j] - vi, pa.wp[j] - wi};
+                for (int q = 0; q < 4; ++q) {
+                    g[3 * q] += v * f[q] * k.frx;
+                    g[3 * q + 1] += v * f[q] * k.fry;
+                    g[3 * q + 2] += v * f[q] * k.frz;
+                }
+            });
+            cr = static_cast<float>(dx * g[0] + dy * g[1] + dz * g[2]);
+            cu = static_cast<float>(dx * g[3] + dy * g[4] + dz * g[5]);
+            cv = static_cast<float>(dx * g[6] + dy * g[7] + dz * g[8]);
+            cw = static_cast<float>(dx * g[9] + dy * g[10] + dz * g[11]);
+        }
         sx[i] = dx, sy[i] = dy, sz[i] = dz;
+        crho[i] = cr, cuu[i] = cu, cvv[i] = cv, cww[i] = cw;
     }
-#pragma omp parallel for simd schedule(static) num_threads(threads_in_use)
+#pragma omp parallel for schedule(static) num_threads(threads_in_use)
     for (int i = n0; i <= np; ++i) {
         pa.xp[i] += sx[i];
         pa.yp[i] += sy[i];
         pa.zp[i] += sz[i];
+        if (crho[i] != 0.0f) {
+            pa.rhop[i] += crho[i];
+            pa.p[i] = eos_pressure(pa.rhop[i]);
+        }
+        pa.up[i] += cuu[i];
+        pa.vp[i] += cvv[i];
+        pa.wp[i] += cww[i];
     }
     if (cp.i_periodicOBs[2] == 1)  // back into the period, as check_limits_3D does
         for (int i = n0; i <= np; ++i) {
