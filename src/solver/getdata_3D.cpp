@@ -330,6 +330,24 @@ bool lines_on_threads(const char* name, long long& lines, F&& each) {
     return true;
 }
 
+// Particle i's fields from its decoded IPART record.
+void store_ipart_record(int i, const float* v, bool verlet) {
+    pa.xp[i] = v[0];
+    pa.yp[i] = v[1];
+    pa.zp[i] = v[2];
+    pa.up[i] = v[3];
+    pa.vp[i] = v[4];
+    pa.wp[i] = v[5];
+    pa.rhop[i] = v[6];
+    pa.p[i] = v[7];
+    pa.pm[i] = v[8];
+    pa.vort_x[i] = v[9];
+    pa.vort_y[i] = v[10];
+    pa.vort_z[i] = v[11];
+    if (verlet) save_start_state(i);
+    pa.iflag[i] = 1;
+}
+
 // IPART on all threads; false (and the tables partly written) when the
 // file is not a sound record of every particle, each on its own line.
 bool read_ipart_on_threads() {
@@ -340,21 +358,7 @@ bool read_ipart_on_threads() {
         if (number > np) return line.find_first_not_of(" \t") == std::string_view::npos;
         float v[fm::record_fields];
         if (fm::decode_record(line, v).kind != fm::RecordStatus::ok) return false;
-        const int i = static_cast<int>(number);
-        pa.xp[i] = v[0];
-        pa.yp[i] = v[1];
-        pa.zp[i] = v[2];
-        pa.up[i] = v[3];
-        pa.vp[i] = v[4];
-        pa.wp[i] = v[5];
-        pa.rhop[i] = v[6];
-        pa.p[i] = v[7];
-        pa.pm[i] = v[8];
-        pa.vort_x[i] = v[9];
-        pa.vort_y[i] = v[10];
-        pa.vort_z[i] = v[11];
-        if (verlet) save_start_state(i);
-        pa.iflag[i] = 1;
+        store_ipart_record(static_cast<int>(number), v, verlet);
         return true;
     });
     return sound && lines >= np;
@@ -393,21 +397,7 @@ void read_ipart() {
             float v[fm::record_fields];
             status[k] = fm::decode_record(line[k], v);
             if (status[k].kind != fm::RecordStatus::ok) continue;
-            const int i = static_cast<int>(first) + k;
-            pa.xp[i] = v[0];
-            pa.yp[i] = v[1];
-            pa.zp[i] = v[2];
-            pa.up[i] = v[3];
-            pa.vp[i] = v[4];
-            pa.wp[i] = v[5];
-            pa.rhop[i] = v[6];
-            pa.p[i] = v[7];
-            pa.pm[i] = v[8];
-            pa.vort_x[i] = v[9];
-            pa.vort_y[i] = v[10];
-            pa.vort_z[i] = v[11];
-            if (verlet) save_start_state(i);
-            pa.iflag[i] = 1;
+            store_ipart_record(static_cast<int>(first) + k, v, verlet);
         }
         for (int k = 0; k < records; ++k)
             if (status[k].kind != fm::RecordStatus::ok)
