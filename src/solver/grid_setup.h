@@ -194,6 +194,31 @@ inline void for_each_cell_around(float x, float y, float z, bool periodic_y, F&&
         }
 }
 
+// Every particle of the cell lists in the support of (xi, yi, zi), itself
+// excluded, with the pair vector (xi minus j, across the y faces when they
+// are periodic): f(j, dx, dy, dz, rr2).
+template <class F>
+inline void for_each_neighbour(float xi, float yi, float zi, F&& f) {
+    const float fourh2 = 4.0f * cp.h * cp.h;
+    const bool periodic = cp.i_periodicOBs[2] == 1;
+    const float L = static_cast<float>(cp.ymax_container_d - cp.ymin_container_d);
+    for_each_cell_around(xi, yi, zi, periodic, [&](int ic) {
+        for (int l = 1; l <= 2; ++l) {
+            if (gr.nc[l][ic] <= 0) continue;
+            for (int t = gr.ibeg[l][ic]; t <= gr.iend[l][ic]; ++t) {
+                const int j = gr.ilist[l][t];
+                const float dx = xi - pa.xp[j];
+                float dy = yi - pa.yp[j];
+                if (periodic) dy -= L * std::round(dy / L);
+                const float dz = zi - pa.zp[j];
+                const float rr2 = dx * dx + dy * dy + dz * dz;
+                if (!(rr2 > 1e-18f && rr2 < fourh2)) continue;
+                f(j, dx, dy, dz, rr2);
+            }
+        }
+    });
+}
+
 inline int cell_of_3D(float x, float y, float z) {
     const float inv = cp.one_over_2h;
     const int ix0 = grid_axis_index((x - gr.xmin) * inv, gr.ncx);

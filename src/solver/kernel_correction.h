@@ -94,37 +94,21 @@ inline double smallest_eigenvalue(double a, double b, double c, double d, double
 // thread count.
 inline void kernel_correction_matrices() {
     const int n0 = cp.nb + 1, np = cp.np;
-    const float fourh2 = 4.0f * cp.h * cp.h;
-    const bool periodic = cp.i_periodicOBs[2] == 1;
-    const float L = static_cast<float>(cp.ymax_container_d - cp.ymin_container_d);
 #pragma omp parallel for schedule(dynamic, 64) num_threads(threads_in_use)
     for (int i = n0; i <= np; ++i) {
         double m[6] = {1.0, 0.0, 0.0, 1.0, 0.0, 1.0};  // xx xy xz yy yz zz
         if (pa.iflag[i] != 0) {
-            const float xi = pa.xp[i], yi = pa.yp[i], zi = pa.zp[i];
             double s[6] = {};
-            for_each_cell_around(xi, yi, zi, periodic, [&](int ic) {
-                for (int l = 1; l <= 2; ++l) {
-                    if (gr.nc[l][ic] <= 0) continue;
-                    for (int t = gr.ibeg[l][ic]; t <= gr.iend[l][ic]; ++t) {
-                        const int j = gr.ilist[l][t];
-                        const float dx = xi - pa.xp[j];
-                        float dy = yi - pa.yp[j];
-                        if (periodic) dy -= L * std::round(dy / L);
-                        const float dz = zi - pa.zp[j];
-                        const float rr2 = dx * dx + dy * dy + dz * dz;
-                        if (!(rr2 > 1e-18f && rr2 < fourh2)) continue;
-                        const KernelValue k = kernel_3D(dx, dy, dz, rr2, 1);
-                        // (x_j - x_i) (x) grad_i W = -d (x) grad_i W, V_j = m_j / rho_j
-                        const double v = -static_cast<double>(pa.pm[j]) / pa.rhop[j];
-                        s[0] += v * dx * k.frx;
-                        s[1] += v * dx * k.fry;
-                        s[2] += v * dx * k.frz;
-                        s[3] += v * dy * k.fry;
-                        s[4] += v * dy * k.frz;
-                        s[5] += v * dz * k.frz;
-                    }
-                }
+            for_each_neighbour(pa.xp[i], pa.yp[i], pa.zp[i], [&](int j, float dx, float dy, float dz, float rr2) {
+                const KernelValue k = kernel_3D(dx, dy, dz, rr2, 1);
+                // (x_j - x_i) (x) grad_i W = -d (x) grad_i W, V_j = m_j / rho_j
+                const double v = -static_cast<double>(pa.pm[j]) / pa.rhop[j];
+                s[0] += v * dx * k.frx;
+                s[1] += v * dx * k.fry;
+                s[2] += v * dx * k.frz;
+                s[3] += v * dy * k.fry;
+                s[4] += v * dy * k.frz;
+                s[5] += v * dz * k.frz;
             });
             if (smallest_eigenvalue(s[0], s[1], s[2], s[3], s[4], s[5]) >= 0.9) {
                 // the inverse of a symmetric matrix: its cofactors over its determinant

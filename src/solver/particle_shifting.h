@@ -111,29 +111,6 @@ namespace shift_detail {
 
 constexpr float surface_bound = 0.75f;  // Marrone et al. 2010
 
-// Every particle in the support of (xi, yi, zi), itself excluded: f(j, dx, dy, dz, rr2).
-template <class F>
-inline void for_each_neighbour(float xi, float yi, float zi, F&& f) {
-    const float fourh2 = 4.0f * cp.h * cp.h;
-    const bool periodic = cp.i_periodicOBs[2] == 1;
-    const float L = static_cast<float>(cp.ymax_container_d - cp.ymin_container_d);
-    for_each_cell_around(xi, yi, zi, periodic, [&](int ic) {
-        for (int l = 1; l <= 2; ++l) {
-            if (gr.nc[l][ic] <= 0) continue;
-            for (int t = gr.ibeg[l][ic]; t <= gr.iend[l][ic]; ++t) {
-                const int j = gr.ilist[l][t];
-                const float dx = xi - pa.xp[j];
-                float dy = yi - pa.yp[j];
-                if (periodic) dy -= L * std::round(dy / L);
-                const float dz = zi - pa.zp[j];
-                const float rr2 = dx * dx + dy * dy + dz * dz;
-                if (!(rr2 > 1e-18f && rr2 < fourh2)) continue;
-                f(j, dx, dy, dz, rr2);
-            }
-        }
-    });
-}
-
 }  // namespace shift_detail
 
 // The shift of every water particle, applied; true when it was made.
