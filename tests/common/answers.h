@@ -37,12 +37,11 @@ inline std::string set_answer(const std::string& answers, const std::string& key
     return out.str();
 }
 
-// A dam break of about 300 particles in a 0.3 x 0.15 x 0.3 m box that the
-// solver runs in well under a second at tmax = 0.01 s; `time_step` is the
-// answer "dt ivar_dt" (fixed step by default).
-inline std::string small_dambreak(const std::string& tmax_out = "0.01 0.005",
-                                  const std::string& time_step = "1.0e-4 0") {
-    std::string a = example("dambreak");
+// The column of example NAME (a block of water against the left wall) cut
+// to about 300 particles in a 0.3 x 0.15 x 0.3 m box; `tmax_out` is the
+// answer "tmax and the interval between snapshots".
+inline std::string small_box(const std::string& name, const std::string& tmax_out) {
+    std::string a = example(name);
     a = set_answer(a, "box length", "0.3 0.15 0.3");
     a = set_answer(a, "lattice spacing", "0.03 0.03 0.03");
     a = set_answer(a, "block X min", "0.03 0.15");
@@ -50,8 +49,15 @@ inline std::string small_dambreak(const std::string& tmax_out = "0.01 0.005",
     a = set_answer(a, "block Z min", "0.03 0.15");
     a = set_answer(a, "tmax and the interval", tmax_out);
     a = set_answer(a, "detailed recording", "0.002 0.0 0.004");
-    a = set_answer(a, "time step (s", time_step);
     return a;
+}
+
+// A dam break of about 300 particles that the solver runs in well under a
+// second at tmax = 0.01 s; `time_step` is the answer "dt ivar_dt" (fixed
+// step by default).
+inline std::string small_dambreak(const std::string& tmax_out = "0.01 0.005",
+                                  const std::string& time_step = "1.0e-4 0") {
+    return set_answer(small_box("dambreak", tmax_out), "time step (s", time_step);
 }
 
 }  // namespace fmtest

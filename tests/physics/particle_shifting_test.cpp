@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "common/answers.h"
 #include "common/run.h"
 
 namespace {
@@ -69,18 +70,13 @@ TEST(PhysicsSettings, ParticleShiftingMovesDownTheConcentrationGradientAlongTheS
                            Row{"the lattice as laid", true, false}}) {
         SCOPED_TRACE(row.where);
         ScratchDir dir("physics-particle-shifting");
-        std::string a = slurp(fs::path(FM_SOURCE_DIR) / "examples/dynamic_boundary.answers");
-        const auto swap = [&](const std::string& from, const std::string& to) {
-            const size_t k = a.find(from);
-            ASSERT_NE(k, std::string::npos) << from;
-            a.replace(k, from.size(), to);
-        };
-        swap("1.0 0.5 0.6        box", "0.3 0.24 0.3       box");
-        swap("0.02 0.4           block X", "0.02 0.28          block X");
-        swap("0.02 0.48          block Y", "0.02 0.22          block Y");
-        swap("0.02 0.3           block Z", "0.02 0.2           block Z");
-        swap("0.15 0.03          tmax", "0.000005 0.000005  tmax");
-        swap("10                 coefficient", "40                 coefficient");
+        std::string a = example("dynamic_boundary");
+        a = set_answer(a, "box length", "0.3 0.24 0.3");
+        a = set_answer(a, "block X min", "0.02 0.28");
+        a = set_answer(a, "block Y min", "0.02 0.22");
+        a = set_answer(a, "block Z min", "0.02 0.2");
+        a = set_answer(a, "tmax and the interval", "0.000005 0.000005");
+        a = set_answer(a, "coefficient of the speed of sound", "40");
         ASSERT_EQ(run_in(dir.path(), FM_GEN_EXE, a, "--wall-layers 3 --cubic-walls").status, 0) << slurp(dir / ".stderr");
         const auto indat = lines_of(dir / "INDAT");
         const int nbf = std::stoi(indat.at(26)), np = std::stoi(indat.at(24));

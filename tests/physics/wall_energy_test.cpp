@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "common/answers.h"
 #include "common/run.h"
 
 namespace {
@@ -31,17 +32,12 @@ TEST(PhysicsSettings, WallThermalEnergyClosesTheBalanceOfACollapsingColumn) {
     const auto run = [](const char* settings) {
         Run out;
         ScratchDir dir("physics-wall-energy");
-        std::string a = slurp(fs::path(FM_SOURCE_DIR) / "examples/dynamic_boundary.answers");
-        const auto swap = [&](const std::string& from, const std::string& to) {
-            const size_t k = a.find(from);
-            EXPECT_NE(k, std::string::npos) << from;
-            if (k != std::string::npos) a.replace(k, from.size(), to);
-        };
-        swap("1.0 0.5 0.6        box", "0.3 0.12 0.3       box");
-        swap("0.02 0.4           block X", "0.02 0.12          block X");
-        swap("0.02 0.48          block Y", "0.02 0.1           block Y");
-        swap("0.02 0.3           block Z", "0.02 0.18          block Z");
-        swap("0.15 0.03          tmax", "0.04 0.005         tmax");
+        std::string a = example("dynamic_boundary");
+        a = set_answer(a, "box length", "0.3 0.12 0.3");
+        a = set_answer(a, "block X min", "0.02 0.12");
+        a = set_answer(a, "block Y min", "0.02 0.1");
+        a = set_answer(a, "block Z min", "0.02 0.18");
+        a = set_answer(a, "tmax and the interval", "0.04 0.005");
         EXPECT_EQ(run_in(dir.path(), FM_GEN_EXE, a, "--wall-layers 3 --cubic-walls").status, 0)
             << slurp(dir / ".stderr");
         if (*settings) spit(dir / "SETTINGS", settings);

@@ -112,17 +112,7 @@ struct RestartCase {
 
 // The small dam break on dynamic boundary particles, whose walls take the
 // water's pressure in the run's first sweep.
-std::string small_dynamic_boundary_box() {
-    std::string a = example("dynamic_boundary");
-    a = set_answer(a, "box length", "0.3 0.15 0.3");
-    a = set_answer(a, "lattice spacing", "0.03 0.03 0.03");
-    a = set_answer(a, "block X min", "0.03 0.15");
-    a = set_answer(a, "block Y min", "0.03 0.12");
-    a = set_answer(a, "block Z min", "0.03 0.15");
-    a = set_answer(a, "tmax and the interval", "0.04 0.005");
-    a = set_answer(a, "detailed recording", "0.002 0.0 0.004");
-    return a;
-}
+std::string small_dynamic_boundary_box() { return small_box("dynamic_boundary", "0.04 0.005"); }
 
 class Restart : public testing::TestWithParam<RestartCase> {};
 
